@@ -2,9 +2,11 @@
 
 #include "foundation/XCLocaleScope.h"
 #include "foundation/XException.h"
+#include "platform/CodePage.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -283,6 +285,52 @@ XString& XString::FormatV(std::size_t sizeHint, const char* format, va_list args
     }
     va_end(again);
     return *this;
+}
+
+XString& XString::WCharToWin(const char16_t* wide, std::ptrdiff_t count)
+{
+    if (!wide)
+    {
+        m_text.clear();
+        return *this;
+    }
+    const std::size_t units =
+        count < 0 ? std::char_traits<char16_t>::length(wide) : static_cast<std::size_t>(count);
+    Guarded(XAllocateFailedMessage,
+            [&] { m_text = platform::utf16ToAnsi(std::u16string_view(wide, units)); });
+    return *this;
+}
+
+std::size_t XString::WinToWChar(std::size_t capacity, char16_t* wide) const
+{
+    const std::size_t units = m_text.size() + 1;
+    if (!wide || capacity < units)
+        throw XException("XString::WinToWChar error", ERANGE);
+    // One unit per byte, the NUL included; written in place, no intermediate text.
+    for (std::size_t i = 0; i < units; ++i)
+        wide[i] = platform::toUtf16(m_text.c_str()[i]);
+    return units;
+}
+
+std::u16string XString::ToUtf16() const
+{
+    std::u16string wide;
+    Guarded(XAllocateFailedMessage, [&] { wide = platform::ansiToUtf16(m_text); });
+    return wide;
+}
+
+std::string XString::ToUtf8() const
+{
+    std::string utf8;
+    Guarded(XAllocateFailedMessage, [&] { utf8 = platform::ansiToUtf8(m_text); });
+    return utf8;
+}
+
+XString XString::FromUtf8(std::string_view utf8)
+{
+    XString text;
+    Guarded(XAllocateFailedMessage, [&] { text.m_text = platform::utf8ToAnsi(utf8); });
+    return text;
 }
 
 XString XString::Left(std::size_t count) const

@@ -69,6 +69,20 @@ public:
     XString& FormatV(std::size_t sizeHint, const char* format, va_list args)
         __attribute__((format(printf, 3, 0)));
 
+    // Code-page conversions. The ANSI code page is Windows-1252, fixed.
+
+    // Becomes the 1252 form of count UTF-16 units (-1: up to the NUL); a character 1252 lacks
+    // becomes its base letter or '?'. The length is the bytes produced. Null gives the empty text.
+    XString& WCharToWin(const char16_t* wide, std::ptrdiff_t count = -1);
+    // Writes the Length() + 1 units of the text and its NUL into wide; returns that count. Throws
+    // XException("XString::WinToWChar error", ERANGE) when capacity is smaller.
+    std::size_t WinToWChar(std::size_t capacity, char16_t* wide) const;
+    std::u16string ToUtf16() const;
+    // UTF-8 is what file names and the SQLite library expect on this platform.
+    std::string ToUtf8() const;
+    // Invalid UTF-8 sequences become '?'.
+    static XString FromUtf8(std::string_view utf8);
+
     const char* CStr() const noexcept { return m_text.c_str(); }
     // Writable bytes: Length() of them, then the NUL.
     char* Data() noexcept { return m_text.data(); }

@@ -518,3 +518,103 @@ TEST(XString, int64ToTextAndMoveString)
     EXPECT_EQ(XMoveString(forward + 2, forward), forward + 6);
     EXPECT_STREQ(forward + 2, "abc");
 }
+
+TEST(XString, wideToAnsi_lengthIsTheBytesProduced)
+{
+    struct Row
+    {
+        const char* name;
+        std::u16string wide;
+        std::ptrdiff_t count;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"Latin-1 letters", u"Gr\u00FC\u00DF", -1, "Gr\xFC\xDF"},
+        {"euro sign", u"\u20AC5", -1,
+         "\x80"
+         "5"},
+        {"best fit to the base letter", u"\u015A\u00F3d\u017A", -1,
+         "S\xF3"
+         "dz"},
+        {"no fit", u"\u4E2D", -1, "?"},
+        {"a surrogate pair is one character", u"x\U0001F600y", -1, "x?y"},
+        {"count stops early", u"abc", 2, "ab"},
+        {"a counted NUL is kept", std::u16string(u"a\0b", 3), 3, std::string("a\0b", 3)},
+        {"-1 stops at the NUL", std::u16string(u"a\0b", 3), -1, "a"},
+        {"empty", u"", -1, ""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        XString text("previous");
+        text.WCharToWin(row.wide.c_str(), row.count);
+        EXPECT_EQ(Bytes(text), row.expected);
+        EXPECT_EQ(text.CStr()[text.Length()], '\0');
+    }
+    EXPECT_EQ(Bytes(XString("x").WCharToWin(nullptr)), "");
+}
+
+TEST(XString, ansiToWide_roundTripsEveryByte)
+{
+    std::string all(256, '\0');
+    for (int b = 0; b < 256; ++b)
+        all[static_cast<std::size_t>(b)] = static_cast<char>(b);
+    const XString text(all);
+
+    std::u16string wide(all.size() + 1, u'#');
+    ASSERT_EQ(text.WinToWChar(wide.size(), wide.data()), all.size() + 1);
+    EXPECT_EQ(wide.back(), u'\0');
+    EXPECT_EQ(wide[0x80], u'\u20AC');
+    EXPECT_EQ(wide[0x81], u'\u0081');
+    EXPECT_EQ(wide[0xE9], u'\u00E9');
+    EXPECT_EQ(std::u16string_view(wide).substr(0, all.size()), text.ToUtf16());
+
+    XString back;
+    back.WCharToWin(wide.data(), static_cast<std::ptrdiff_t>(all.size()));
+    EXPECT_EQ(Bytes(back), all);
+}
+
+TEST(XString, ansiToWide_refusesABufferThatIsTooSmall)
+{
+    const XString text("abc");
+    char16_t wide[4] = {u'#', u'#', u'#', u'#'};
+    try
+    {
+        text.WinToWChar(3, wide);
+        FAIL() << "no exception";
+    }
+    catch (const XException& error)
+    {
+        EXPECT_STREQ(error.what(), "XString::WinToWChar error");
+        EXPECT_NE(error.Code(), 0);
+    }
+    EXPECT_EQ(wide[3], u'#'); // nothing written past the capacity
+    EXPECT_EQ(text.WinToWChar(4, wide), 4u);
+    EXPECT_EQ(std::u16string_view(wide, 4), std::u16string_view(u"abc\0", 4));
+}
+
+TEST(XString, utf8_roundTripsAndMarksInvalidBytes)
+{
+    struct Row
+    {
+        const char* name;
+        std::string ansi;
+        std::string utf8;
+    };
+    const Row rows[] = {
+        {"accented name", "export\xE9", "export\xC3\xA9"},
+        {"euro and quotes", "\x80\x93", "\xE2\x82\xAC\xE2\x80\x9C"},
+        {"ASCII", "Attendance.db", "Attendance.db"},
+        {"empty", "", ""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(XString(row.ansi).ToUtf8(), row.utf8);
+        EXPECT_EQ(Bytes(XString::FromUtf8(row.utf8)), row.ansi);
+    }
+    EXPECT_EQ(Bytes(XString::FromUtf8("a\xFF"
+                                      "b")),
+              "a?b");
+    EXPECT_EQ(Bytes(XString::FromUtf8("\xE4\xB8\xAD")), "?");
+}
