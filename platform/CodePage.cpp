@@ -26,9 +26,18 @@ char16_t byteToUnit(unsigned char b)
 
 using ReverseTable = std::array<unsigned char, 0x10000>;
 
+// Letters with no Unicode decomposition that still have an obvious base letter.
+constexpr std::pair<char16_t, char> kStrokeLetters[] = {
+    {0x0110, 'D'}, {0x0111, 'd'}, {0x0126, 'H'}, {0x0127, 'h'}, {0x0131, 'i'}, {0x013F, 'L'}, {0x0140, 'l'},
+    {0x0141, 'L'}, {0x0142, 'l'}, {0x0166, 'T'}, {0x0167, 't'}, {0x0180, 'b'}, {0x0197, 'I'}, {0x01B5, 'Z'},
+    {0x01B6, 'z'}, {0x01E4, 'G'}, {0x01E5, 'g'}, {0x0248, 'J'}, {0x0249, 'j'}};
+
 // Base letter of a character by its decomposition, if that letter exists in 1252.
 unsigned char bestFit(const ReverseTable& exact, char16_t c)
 {
+    for (const auto& [letter, base] : kStrokeLetters)
+        if (letter == c)
+            return static_cast<unsigned char>(base);
     const QChar qc(c);
     if (qc.decompositionTag() == QChar::NoDecomposition)
         return 0;
@@ -110,7 +119,18 @@ std::u16string ansiToUtf16(std::string_view ansi)
     return out;
 }
 
-std::string utf16ToAnsi(std::u16string_view text)
+namespace
+{
+
+bool hasCombiningMark(std::u16string_view text)
+{
+    for (char16_t c : text)
+        if (c >= 0x0300 && c <= 0x036F)
+            return true;
+    return false;
+}
+
+std::string composedToAnsi(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -126,6 +146,21 @@ std::string utf16ToAnsi(std::u16string_view text)
         out += toAnsi(c);
     }
     return out;
+}
+
+} // namespace
+
+std::string utf16ToAnsi(std::u16string_view text)
+{
+    // A letter followed by a combining accent becomes the precomposed letter where one exists.
+    if (hasCombiningMark(text))
+    {
+        const QString composed = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))
+                                     .normalized(QString::NormalizationForm_C);
+        return composedToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(composed.utf16()),
+                                                  static_cast<size_t>(composed.size())));
+    }
+    return composedToAnsi(text);
 }
 
 std::string ansiToUtf8(std::string_view ansi)

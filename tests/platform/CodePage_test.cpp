@@ -41,7 +41,9 @@ TEST(CodePage, charactersOutsideTheCodePage)
         {u"\u0101", "a"},           // a with macron: base letter
         {u"\u0106", "C"},           // C with acute
         {u"\u1EBF", "\xEA"},        // e with circumflex and acute: the 1252 letter with circumflex
-        {u"\u0141", "?"},           // L with stroke has no base letter
+        {u"\u0141\u0142", "Ll"},      // L with stroke: no decomposition, still a base letter
+        {u"e\u0301", "\xE9"},         // letter and combining accent compose
+        {u"q\u0301", "q?"},           // no precomposed form: the mark stays a separate character
         {u"\u4E2D", "?"},           // CJK
         {u"\U0001F600", "?"},       // a surrogate pair is one character
         {u"\u20AC1", "\x80" "1"},   // euro sign
