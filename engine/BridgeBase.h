@@ -1,0 +1,14 @@
+#pragma once
+
+#include "framework/OrmelConfig.h"
+
+// The bridge's application object: its identity, its "connection" and "school" parameter pages and their
+// requirements. main creates exactly one.
+class BridgeBase : public OrmelConfig
+{
+public:
+    BridgeBase();
+    ~BridgeBase() override;
+
+    int testGroup(const QString& group, QString& message) override;
+};
