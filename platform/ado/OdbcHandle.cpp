@@ -6,6 +6,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <dlfcn.h>
+
 #include <mutex>
 
 namespace platform::ado
@@ -65,6 +67,11 @@ std::shared_ptr<OdbcHandle> sharedEnvironment()
     const std::lock_guard lock(mutex);
     if (auto env = shared.lock())
         return env;
+    // The driver manager loads the installer library with each driver and unloads it with the last
+    // connection, dropping the odbc.ini cache that it keeps. Held for the process, the cache stays valid and
+    // reachable (the leak checker otherwise reports it as lost).
+    static void* const installer = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
+    (void)installer;
     auto env = std::make_shared<OdbcHandle>(OdbcHandle::allocate(OdbcHandle::Environment, nullptr));
     const SQLRETURN rc = SQLSetEnvAttr(env->get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(rc))

@@ -56,27 +56,32 @@ std::optional<Decimal> Decimal::parse(std::string_view text)
     return result;
 }
 
-Variant Variant::null() { return Variant(VT_NULL, std::monostate{}); }
-Variant Variant::fromI1(std::int8_t v) { return Variant(VT_I1, std::int64_t{v}); }
-Variant Variant::fromI2(std::int16_t v) { return Variant(VT_I2, std::int64_t{v}); }
-Variant Variant::fromI4(std::int32_t v) { return Variant(VT_I4, std::int64_t{v}); }
-Variant Variant::fromInt(std::int32_t v) { return Variant(VT_INT, std::int64_t{v}); }
-Variant Variant::fromI8(std::int64_t v) { return Variant(VT_I8, v); }
-Variant Variant::fromUI1(std::uint8_t v) { return Variant(VT_UI1, std::uint64_t{v}); }
-Variant Variant::fromUI2(std::uint16_t v) { return Variant(VT_UI2, std::uint64_t{v}); }
-Variant Variant::fromUI4(std::uint32_t v) { return Variant(VT_UI4, std::uint64_t{v}); }
-Variant Variant::fromUI8(std::uint64_t v) { return Variant(VT_UI8, v); }
-Variant Variant::fromR4(float v) { return Variant(VT_R4, double{v}); }
-Variant Variant::fromR8(double v) { return Variant(VT_R8, v); }
-Variant Variant::fromCurrency(std::int64_t tenThousandths) { return Variant(VT_CY, tenThousandths); }
-Variant Variant::fromBool(bool v) { return Variant(VT_BOOL, v); }
-Variant Variant::fromDecimal(Decimal v) { return Variant(VT_DECIMAL, v); }
-Variant Variant::fromDate(DateTime v) { return Variant(VT_DATE, v); }
-Variant Variant::fromText(std::string ansi) { return Variant(VT_BSTR, std::move(ansi)); }
+Variant Variant::null()
+{
+    Variant v;
+    v.m_vt = VT_NULL;
+    return v;
+}
+Variant Variant::fromI1(std::int8_t v) { return make(VT_I1, std::int64_t{v}); }
+Variant Variant::fromI2(std::int16_t v) { return make(VT_I2, std::int64_t{v}); }
+Variant Variant::fromI4(std::int32_t v) { return make(VT_I4, std::int64_t{v}); }
+Variant Variant::fromInt(std::int32_t v) { return make(VT_INT, std::int64_t{v}); }
+Variant Variant::fromI8(std::int64_t v) { return make(VT_I8, v); }
+Variant Variant::fromUI1(std::uint8_t v) { return make(VT_UI1, std::uint64_t{v}); }
+Variant Variant::fromUI2(std::uint16_t v) { return make(VT_UI2, std::uint64_t{v}); }
+Variant Variant::fromUI4(std::uint32_t v) { return make(VT_UI4, std::uint64_t{v}); }
+Variant Variant::fromUI8(std::uint64_t v) { return make(VT_UI8, v); }
+Variant Variant::fromR4(float v) { return make(VT_R4, double{v}); }
+Variant Variant::fromR8(double v) { return make(VT_R8, v); }
+Variant Variant::fromCurrency(std::int64_t tenThousandths) { return make(VT_CY, tenThousandths); }
+Variant Variant::fromBool(bool v) { return make(VT_BOOL, v); }
+Variant Variant::fromDecimal(Decimal v) { return make(VT_DECIMAL, v); }
+Variant Variant::fromDate(DateTime v) { return make(VT_DATE, v); }
+Variant Variant::fromText(std::string ansi) { return make(VT_BSTR, std::move(ansi)); }
 
 Variant Variant::fromBytes(std::vector<std::uint8_t> bytes)
 {
-    return Variant(VT_ARRAY | VT_UI1, std::move(bytes));
+    return make(VT_ARRAY | VT_UI1, std::move(bytes));
 }
 
 std::int64_t Variant::signedValue() const

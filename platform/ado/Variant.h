@@ -118,7 +118,14 @@ private:
     using Storage = std::variant<std::monostate, std::int64_t, std::uint64_t, double, bool, Decimal, DateTime,
                                  std::string, std::vector<std::uint8_t>>;
 
-    Variant(std::uint16_t vt, Storage value) : m_vt(vt), m_value(std::move(value)) {}
+    // Built in place: moving a whole Storage in makes GCC 12 warn about uninitialised members.
+    template <typename T> static Variant make(std::uint16_t vt, T value)
+    {
+        Variant v;
+        v.m_vt = vt;
+        v.m_value.emplace<T>(std::move(value));
+        return v;
+    }
 
     std::uint16_t m_vt = VT_EMPTY;
     Storage m_value;
