@@ -67,6 +67,14 @@ public:
             SQLBIGINT v = 0;
             if (!fixed(SQL_C_SBIGINT, &v, sizeof v, status))
                 return m_result;
+            // A value wider than the column's type (SQLite does not enforce declared types) overflows, as the
+            // provider reports it, instead of wrapping.
+            const int bits = info.vt == VT_I1 ? 8 : info.vt == VT_I2 ? 16 : info.vt == VT_I4 ? 32 : 64;
+            if (bits < 64 && (v < -(SQLBIGINT{1} << (bits - 1)) || v >= (SQLBIGINT{1} << (bits - 1))))
+            {
+                status = adFieldDataOverflow;
+                return Variant();
+            }
             if (info.vt == VT_I1)
                 return Variant::fromI1(static_cast<std::int8_t>(v));
             if (info.vt == VT_I2)
@@ -83,6 +91,12 @@ public:
             SQLUBIGINT v = 0;
             if (!fixed(SQL_C_UBIGINT, &v, sizeof v, status))
                 return m_result;
+            const int bits = info.vt == VT_UI1 ? 8 : info.vt == VT_UI2 ? 16 : info.vt == VT_UI4 ? 32 : 64;
+            if (bits < 64 && v >= (SQLUBIGINT{1} << bits))
+            {
+                status = adFieldDataOverflow;
+                return Variant();
+            }
             if (info.vt == VT_UI1)
                 return Variant::fromUI1(static_cast<std::uint8_t>(v));
             if (info.vt == VT_UI2)

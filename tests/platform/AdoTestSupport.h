@@ -11,7 +11,8 @@
 namespace adotest
 {
 
-// The data source of one small table with a column of every declared type: row 1 holds values, row 2 NULLs.
+// The data source of one small table with a column of every declared type: row 1 holds values, row 2 NULLs,
+// row 3 integers too wide for their declared types.
 const std::string& typeCasesDsn();
 
 // An open connection to a data source, in read mode, as the bridge opens it.

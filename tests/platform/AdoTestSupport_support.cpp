@@ -19,7 +19,8 @@ const std::string& typeCasesDsn()
                          "INSERT INTO TYPECASES VALUES (1, 42, -7, 100, 1234567890123, 1, '2014-10-05 08:30:15', "
                          "'1900-01-01', '08:30:00', -12.50, 3.14159, 'Zoë Dvořák', 'line1' || char(13, 10) || "
                          "'line2', x'00FF10');"
-                         "INSERT INTO TYPECASES (ID) VALUES (2);");
+                         "INSERT INTO TYPECASES (ID) VALUES (2);"
+                         "INSERT INTO TYPECASES (ID, I, SI) VALUES (3, 99999999999, 40000);");
         odbc.addDataSource("TypeCases", path);
         return std::string("TypeCases");
     }();

@@ -33,7 +33,7 @@ TEST(Recordset, eachColumnTypeArrivesWithItsAdoTypeKindAndValue)
 {
     auto connection = adotest::connect(adotest::typeCasesDsn());
     auto rs = adotest::query(*connection, "SELECT * FROM TYPECASES ORDER BY ID");
-    ASSERT_EQ(rs->RecordCount(), 2);
+    ASSERT_EQ(rs->RecordCount(), 3);
     const FieldList fields = rs->Fields();
     ASSERT_EQ(fields.Count(), 14);
 
@@ -89,6 +89,21 @@ TEST(Recordset, eachColumnTypeArrivesWithItsAdoTypeKindAndValue)
         EXPECT_EQ(field.ActualSize(), 0);
         EXPECT_TRUE(field.GetChunk(10).isNull() || c.vt != VT_BSTR);
     }
+}
+
+// A value that does not fit its column's type is not wrapped: the field reports the overflow.
+TEST(Recordset, valueWiderThanItsTypeReportsOverflow)
+{
+    auto connection = adotest::connect(adotest::typeCasesDsn());
+    auto rs = adotest::query(*connection, "SELECT I, SI, ID FROM TYPECASES WHERE ID = 3");
+    for (const char* column : {"I", "SI"})
+    {
+        SCOPED_TRACE(column);
+        const Field field = rs->Fields().Item(column);
+        EXPECT_EQ(field.Status(), adFieldDataOverflow);
+        EXPECT_EQ(hresultOf([&] { field.Value(); }), hr::ErrorsOccurred);
+    }
+    EXPECT_EQ(rs->Fields().Item("ID").Value().signedValue(), 3);
 }
 
 TEST(Recordset, fieldsByOrdinalAndByNameIgnoringCase)
@@ -213,7 +228,7 @@ TEST(Recordset, serverSideCursorStreamsRows)
 {
     auto connection = adotest::connect(adotest::typeCasesDsn());
     Recordset rs;
-    rs.Open("SELECT ID FROM TYPECASES ORDER BY ID", *connection, adOpenForwardOnly, adLockReadOnly);
+    rs.Open("SELECT ID FROM TYPECASES WHERE ID < 3 ORDER BY ID", *connection, adOpenForwardOnly, adLockReadOnly);
     EXPECT_EQ(rs.RecordCount(), -1);
     EXPECT_EQ(rs.Fields().Item(0).Value().signedValue(), 1);
     rs.MoveFirst();
@@ -235,7 +250,7 @@ TEST(Recordset, outlivesItsConnectionSafely)
 {
     auto connection = adotest::connect(adotest::typeCasesDsn());
     Recordset rs;
-    rs.Open("SELECT ID FROM TYPECASES ORDER BY ID", *connection);
+    rs.Open("SELECT ID FROM TYPECASES WHERE ID < 3 ORDER BY ID", *connection);
     connection->Close();
     EXPECT_EQ(hresultOf([&] { rs.MoveNext(); }), hr::ObjectClosed);
     connection.reset();
