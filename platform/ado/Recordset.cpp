@@ -1,0 +1,580 @@
+#include "platform/ado/Recordset.h"
+
+#include "platform/CodePage.h"
+#include "platform/ado/ComError.h"
+#include "platform/ado/Connection.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <limits>
+
+namespace platform::ado
+{
+namespace
+{
+
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+ComError closedError()
+{
+    return ComError(hr::ObjectClosed, "ADODB.Recordset", "Operation is not allowed when the object is closed.");
+}
+
+ComError openError()
+{
+    return ComError(hr::ObjectOpen, "ADODB.Recordset", "Operation is not allowed when the object is open.");
+}
+
+ComError noCurrentRecord()
+{
+    return ComError(hr::NoCurrentRecord, "ADODB.Recordset",
+                    "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                    "requires a current record.");
+}
+
+// The outcome of one SQLGetData: a value, NULL, or a value the driver could not convert (status set).
+struct Read
+{
+    bool isNull = false;
+    long status = adFieldOK;
+};
+
+class ColumnReader
+{
+public:
+    ColumnReader(const OdbcHandle& stmt, std::vector<unsigned char>& buffer, std::vector<Error>* errors)
+        : m_stmt(stmt), m_buffer(buffer), m_errors(errors)
+    {
+    }
+
+    Variant read(SQLUSMALLINT column, const ColumnInfo& info, long& status)
+    {
+        m_column = column;
+        status = adFieldOK;
+        switch (info.vt)
+        {
+        case VT_BOOL:
+        {
+            SQLCHAR v = 0;
+            return fixed(SQL_C_BIT, &v, sizeof v, status) ? Variant::fromBool(v != 0) : m_result;
+        }
+        case VT_I1:
+        case VT_I2:
+        case VT_I4:
+        case VT_I8:
+        {
+            SQLBIGINT v = 0;
+            if (!fixed(SQL_C_SBIGINT, &v, sizeof v, status))
+                return m_result;
+            // A value wider than the column's type (SQLite does not enforce declared types) overflows, as the
+            // provider reports it, instead of wrapping.
+            const int bits = info.vt == VT_I1 ? 8 : info.vt == VT_I2 ? 16 : info.vt == VT_I4 ? 32 : 64;
+            if (bits < 64 && (v < -(SQLBIGINT{1} << (bits - 1)) || v >= (SQLBIGINT{1} << (bits - 1))))
+            {
+                status = adFieldDataOverflow;
+                return Variant();
+            }
+            if (info.vt == VT_I1)
+                return Variant::fromI1(static_cast<std::int8_t>(v));
+            if (info.vt == VT_I2)
+                return Variant::fromI2(static_cast<std::int16_t>(v));
+            if (info.vt == VT_I4)
+                return Variant::fromI4(static_cast<std::int32_t>(v));
+            return Variant::fromI8(v);
+        }
+        case VT_UI1:
+        case VT_UI2:
+        case VT_UI4:
+        case VT_UI8:
+        {
+            SQLUBIGINT v = 0;
+            if (!fixed(SQL_C_UBIGINT, &v, sizeof v, status))
+                return m_result;
+            const int bits = info.vt == VT_UI1 ? 8 : info.vt == VT_UI2 ? 16 : info.vt == VT_UI4 ? 32 : 64;
+            if (bits < 64 && v >= (SQLUBIGINT{1} << bits))
+            {
+                status = adFieldDataOverflow;
+                return Variant();
+            }
+            if (info.vt == VT_UI1)
+                return Variant::fromUI1(static_cast<std::uint8_t>(v));
+            if (info.vt == VT_UI2)
+                return Variant::fromUI2(static_cast<std::uint16_t>(v));
+            if (info.vt == VT_UI4)
+                return Variant::fromUI4(static_cast<std::uint32_t>(v));
+            return Variant::fromUI8(v);
+        }
+        case VT_R4:
+        {
+            SQLREAL v = 0;
+            return fixed(SQL_C_FLOAT, &v, sizeof v, status) ? Variant::fromR4(v) : m_result;
+        }
+        case VT_R8:
+        {
+            SQLDOUBLE v = 0;
+            return fixed(SQL_C_DOUBLE, &v, sizeof v, status) ? Variant::fromR8(v) : m_result;
+        }
+        case VT_DECIMAL:
+        {
+            // The character form is portable; SQL_C_NUMERIC support differs between drivers.
+            char text[128] = {};
+            if (!fixed(SQL_C_CHAR, text, sizeof text, status))
+                return m_result;
+            if (auto decimal = Decimal::parse(text))
+                return Variant::fromDecimal(*decimal);
+            status = adFieldCantConvertValue;
+            return Variant();
+        }
+        case VT_DATE:
+            return info.adoType == adDBTime ? readTime(status) : readTimestamp(status);
+        case VT_ARRAY | VT_UI1:
+            return readBinary(status);
+        default:
+            return readText(status);
+        }
+    }
+
+private:
+    // Reads a fixed-size value; false when the result is NULL or unconvertible (m_result holds it then).
+    bool fixed(SQLSMALLINT cType, void* target, SQLLEN size, long& status)
+    {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(m_stmt.get(), m_column, cType, target, size, &indicator);
+        if (!SQL_SUCCEEDED(rc))
+        {
+            status = conversionStatus();
+            m_result = Variant();
+            return false;
+        }
+        if (indicator == SQL_NULL_DATA)
+        {
+            status = adFieldIsNull;
+            m_result = Variant::null();
+            return false;
+        }
+        return true;
+    }
+
+    // A failed SQLGetData: a value the driver cannot convert gives a field status; anything else fails the
+    // fetch.
+    long conversionStatus()
+    {
+        std::vector<Error> records = diagnostics(m_stmt);
+        const std::string state = records.empty() ? std::string() : records.front().SQLState;
+        if (state == "22003" || state == "22008")
+            return adFieldDataOverflow;
+        if (state.starts_with("22") || state == "07006")
+            return adFieldCantConvertValue;
+        if (m_errors != nullptr)
+            *m_errors = records;
+        if (records.empty())
+            throw ComError(hr::Unspecified, "ODBC", "The driver could not deliver a value.");
+        throw ComError(records.front().Number, "ODBC", records.front().Description);
+    }
+
+    Variant readTimestamp(long& status)
+    {
+        SQL_TIMESTAMP_STRUCT ts = {};
+        if (!fixed(SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, status))
+            return m_result;
+        return Variant::fromDate(DateTime{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.fraction});
+    }
+
+    Variant readTime(long& status)
+    {
+        SQL_TIME_STRUCT t = {};
+        if (!fixed(SQL_C_TYPE_TIME, &t, sizeof t, status))
+            return m_result;
+        DateTime value;
+        value.hour = t.hour;
+        value.minute = t.minute;
+        value.second = t.second;
+        return Variant::fromDate(value);
+    }
+
+    // Long values come in pieces; the indicator gives the remaining length or SQL_NO_TOTAL.
+    Variant readBinary(long& status)
+    {
+        std::vector<std::uint8_t> bytes;
+        for (;;)
+        {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = SQLGetData(m_stmt.get(), m_column, SQL_C_BINARY, m_buffer.data(),
+                                            static_cast<SQLLEN>(m_buffer.size()), &indicator);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(rc))
+            {
+                status = conversionStatus();
+                return Variant();
+            }
+            if (indicator == SQL_NULL_DATA)
+            {
+                status = adFieldIsNull;
+                return Variant::null();
+            }
+            const bool more = rc == SQL_SUCCESS_WITH_INFO &&
+                              (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(m_buffer.size()));
+            const std::size_t got = more ? m_buffer.size() : static_cast<std::size_t>(indicator);
+            bytes.insert(bytes.end(), m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(got));
+            if (!more)
+                break;
+        }
+        return Variant::fromBytes(std::move(bytes));
+    }
+
+    Variant readText(long& status)
+    {
+        std::u16string text;
+        const std::size_t units = m_buffer.size() / sizeof(SQLWCHAR);
+        for (;;)
+        {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = SQLGetData(m_stmt.get(), m_column, SQL_C_WCHAR, m_buffer.data(),
+                                            static_cast<SQLLEN>(m_buffer.size()), &indicator);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(rc))
+            {
+                status = conversionStatus();
+                return Variant();
+            }
+            if (indicator == SQL_NULL_DATA)
+            {
+                status = adFieldIsNull;
+                return Variant::null();
+            }
+            // Each piece but the last fills the buffer less its terminating NUL.
+            const bool more = rc == SQL_SUCCESS_WITH_INFO &&
+                              (indicator == SQL_NO_TOTAL ||
+                               indicator >= static_cast<SQLLEN>(m_buffer.size() - sizeof(SQLWCHAR)));
+            const std::size_t got = more ? units - 1 : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
+            const auto* wide = reinterpret_cast<const SQLWCHAR*>(m_buffer.data());
+            text.append(wide, wide + got);
+            if (!more)
+                break;
+        }
+        return Variant::fromText(utf16ToAnsi(text));
+    }
+
+    const OdbcHandle& m_stmt;
+    std::vector<unsigned char>& m_buffer;
+    std::vector<Error>* m_errors;
+    SQLUSMALLINT m_column = 0;
+    Variant m_result;
+};
+
+std::vector<ColumnInfo> describeColumns(const OdbcHandle& stmt, std::vector<Error>& errors)
+{
+    SQLSMALLINT count = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &count)))
+        throw odbcError(stmt, "describe the result", &errors);
+    std::vector<ColumnInfo> columns(static_cast<std::size_t>(count));
+    for (SQLSMALLINT i = 1; i <= count; ++i)
+    {
+        ColumnInfo& column = columns[static_cast<std::size_t>(i - 1)];
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+        if (!SQL_SUCCEEDED(SQLDescribeColW(stmt.get(), static_cast<SQLUSMALLINT>(i), name, 256, &nameLength, &type,
+                                           &size, &digits, &nullable)))
+            throw odbcError(stmt, "describe a result column", &errors);
+        column.name = utf16ToAnsi(std::u16string(name, name + std::min<SQLSMALLINT>(nameLength, 255)));
+        column.sqlType = type;
+        column.columnSize = size;
+        column.decimalDigits = digits;
+        column.nullable = nullable != SQL_NO_NULLS;
+        SQLLEN isUnsigned = SQL_FALSE;
+        if (SQL_SUCCEEDED(SQLColAttributeW(stmt.get(), static_cast<SQLUSMALLINT>(i), SQL_DESC_UNSIGNED, nullptr, 0,
+                                           nullptr, &isUnsigned)))
+            column.isUnsigned = isUnsigned == SQL_TRUE;
+        mapColumnType(column);
+    }
+    return columns;
+}
+
+} // namespace
+
+Recordset::Recordset() = default;
+
+Recordset::~Recordset() = default;
+
+void Recordset::SetCursorLocation(long location)
+{
+    if (m_open)
+        throw openError();
+    m_cursorLocation = location;
+}
+
+void Recordset::SetCursorType(long type)
+{
+    if (m_open)
+        throw openError();
+    m_cursorType = type;
+}
+
+void Recordset::SetLockType(long type)
+{
+    if (m_open)
+        throw openError();
+    m_lockType = type;
+}
+
+void Recordset::Open(std::string_view sql, Connection& connection, long cursorType, long lockType, long)
+{
+    if (m_open)
+        throw openError();
+    if (connection.State() != adStateOpen)
+        throw ComError(hr::ObjectClosed, "ADODB.Recordset",
+                       "Operation is not allowed when the object is closed.");
+    if (cursorType != adOpenUnspecified)
+        m_cursorType = cursorType;
+    if (lockType != adLockUnspecified)
+        m_lockType = lockType;
+    std::vector<Error>& errors = connection.errorsForUpdate();
+    errors.clear();
+
+    auto stmt = std::make_shared<OdbcHandle>(OdbcHandle::allocate(OdbcHandle::Statement, &connection.handle()));
+    // A driver without query time-outs still runs the statement.
+    SQLSetStmtAttrW(stmt->get(), SQL_ATTR_QUERY_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(connection.CommandTimeout())), 0);
+    const std::u16string wide = ansiToUtf16(connection.sqlForDriver(sql));
+    std::vector<SQLWCHAR> text(wide.begin(), wide.end());
+    text.push_back(0);
+    const SQLRETURN rc = SQLExecDirectW(stmt->get(), text.data(), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        throw odbcError(*stmt, "run the statement", &errors);
+
+    std::vector<ColumnInfo> columns = describeColumns(*stmt, errors);
+    m_buffer.resize(kChunkBytes);
+    m_columns = std::move(columns);
+    m_loaded.assign(m_columns.size(), std::nullopt);
+    m_chunkOffset.assign(m_columns.size(), 0);
+    m_position = 0;
+    m_streamEnd = false;
+    m_buffered = m_cursorLocation == adUseClient;
+    m_connection = &connection;
+
+    if (m_buffered)
+    {
+        m_rows = RowStore(m_columns.size(), m_spillThreshold);
+        if (!m_columns.empty())
+        {
+            m_stmt = std::move(stmt);
+            try
+            {
+                while (!m_streamEnd)
+                    fetchNextStreamingRow();
+            }
+            catch (...)
+            {
+                m_stmt.reset();
+                m_rows.clear();
+                throw;
+            }
+            m_stmt.reset();
+        }
+        m_streamEnd = false;
+    }
+    else
+    {
+        m_rows = RowStore(m_columns.size(), std::numeric_limits<std::size_t>::max());
+        m_stmt = std::move(stmt);
+        connection.adoptStatement(m_stmt);
+        if (m_columns.empty())
+            m_streamEnd = true;
+        else
+            fetchNextStreamingRow();
+    }
+    m_open = true;
+}
+
+// Fetches the next row of the statement: appended to the store when buffered, replacing the store's only row
+// when streaming. Sets m_streamEnd when the result has no further row.
+void Recordset::fetchNextStreamingRow()
+{
+    std::vector<Error>* errors = &m_connection->errorsForUpdate();
+    const SQLRETURN rc = SQLFetch(m_stmt->get());
+    if (rc == SQL_NO_DATA)
+    {
+        m_streamEnd = true;
+        if (!m_buffered)
+            m_rows.clear();
+        return;
+    }
+    if (!SQL_SUCCEEDED(rc))
+        throw odbcError(*m_stmt, "fetch a row", errors);
+    if (!m_buffered)
+        m_rows.clear();
+    ColumnReader reader(*m_stmt, m_buffer, errors);
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+    {
+        long status = adFieldOK;
+        Variant value = reader.read(static_cast<SQLUSMALLINT>(i + 1), m_columns[i], status);
+        m_rows.add(std::move(value), status);
+    }
+}
+
+void Recordset::Close()
+{
+    if (!m_open)
+        throw closedError();
+    m_stmt.reset();
+    m_rows.clear();
+    m_columns.clear();
+    m_loaded.clear();
+    m_chunkOffset.clear();
+    m_connection = nullptr;
+    m_open = false;
+}
+
+void Recordset::requireOpen() const
+{
+    if (!m_open)
+        throw closedError();
+}
+
+long Recordset::RecordCount() const
+{
+    requireOpen();
+    return m_buffered ? static_cast<long>(m_rows.rowCount()) : -1;
+}
+
+bool Recordset::IsEOF() const
+{
+    requireOpen();
+    return m_buffered ? m_position >= m_rows.rowCount() : m_streamEnd;
+}
+
+bool Recordset::IsBOF() const
+{
+    requireOpen();
+    // Without MovePrevious the cursor is before the first row only when there is no row at all.
+    return m_buffered ? m_rows.rowCount() == 0 : (m_streamEnd && m_position == 0);
+}
+
+void Recordset::MoveFirst()
+{
+    requireOpen();
+    if (IsEOF() && IsBOF())
+        throw noCurrentRecord();
+    if (!m_buffered && m_position != 0)
+        throw ComError(hr::Unspecified, "ADODB.Recordset",
+                       "Rowset does not support fetching backward.");
+    m_position = 0;
+    m_loaded.assign(m_columns.size(), std::nullopt);
+    m_chunkOffset.assign(m_columns.size(), 0);
+}
+
+void Recordset::MoveNext()
+{
+    requireOpen();
+    if (IsEOF())
+        throw noCurrentRecord();
+    ++m_position;
+    m_loaded.assign(m_columns.size(), std::nullopt);
+    m_chunkOffset.assign(m_columns.size(), 0);
+    if (!m_buffered)
+    {
+        if (!statementAlive())
+            throw closedError();
+        fetchNextStreamingRow();
+    }
+}
+
+FieldList Recordset::Fields() const
+{
+    requireOpen();
+    return FieldList(*this);
+}
+
+const Cell& Recordset::currentCell(int column) const
+{
+    requireOpen();
+    if (IsEOF() || IsBOF())
+        throw noCurrentRecord();
+    return m_rows.cell(m_buffered ? m_position : 0, static_cast<std::size_t>(column));
+}
+
+const Variant& Recordset::valueOf(int column) const
+{
+    const Cell& cell = currentCell(column);
+    if (cell.status != adFieldOK && cell.status != adFieldIsNull)
+        throw ComError(hr::ErrorsOccurred, "ADODB.Field",
+                       "Multiple-step OLE DB operation generated errors. Check each OLE DB status value, if "
+                       "available. No work was done.");
+    if (!cell.spilled())
+        return cell.value;
+    auto& loaded = m_loaded[static_cast<std::size_t>(column)];
+    if (!loaded)
+        loaded = m_rows.load(cell);
+    return *loaded;
+}
+
+long Recordset::statusOf(int column) const
+{
+    return currentCell(column).status;
+}
+
+std::int64_t Recordset::actualSizeOf(int column) const
+{
+    const Cell& cell = currentCell(column);
+    switch (cell.value.vt())
+    {
+    case VT_NULL:
+    case VT_EMPTY:
+        return 0;
+    case VT_BSTR:
+    case VT_ARRAY | VT_UI1:
+        return static_cast<std::int64_t>(cell.size);
+    case VT_BOOL:
+    case VT_I2:
+    case VT_UI2:
+        return 2;
+    case VT_I1:
+    case VT_UI1:
+        return 1;
+    case VT_I4:
+    case VT_UI4:
+    case VT_R4:
+        return 4;
+    case VT_DECIMAL:
+        return 19; // the provider's numeric structure
+    default:
+        return 8;
+    }
+}
+
+Variant Recordset::chunkOf(int column, long count) const
+{
+    const Cell& cell = currentCell(column);
+    if (cell.value.vt() != VT_BSTR && cell.value.vt() != (VT_ARRAY | VT_UI1))
+    {
+        if (cell.value.isNull())
+            return Variant::null();
+        throw ComError(hr::Unspecified, "ADODB.Field", "GetChunk needs a text or binary field.");
+    }
+    std::uint64_t& offset = m_chunkOffset[static_cast<std::size_t>(column)];
+    if (offset >= cell.size || count <= 0)
+        return Variant::null();
+    const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), cell.size - offset);
+    std::vector<std::uint8_t> bytes;
+    if (cell.spilled())
+        bytes = m_rows.readRange(cell, offset, n);
+    else if (cell.value.vt() == VT_BSTR)
+        bytes.assign(cell.value.text().begin() + static_cast<std::ptrdiff_t>(offset),
+                     cell.value.text().begin() + static_cast<std::ptrdiff_t>(offset + n));
+    else
+        bytes.assign(cell.value.bytes().begin() + static_cast<std::ptrdiff_t>(offset),
+                     cell.value.bytes().begin() + static_cast<std::ptrdiff_t>(offset + n));
+    offset += n;
+    if (cell.value.vt() == VT_BSTR)
+        return Variant::fromText(std::string(bytes.begin(), bytes.end()));
+    return Variant::fromBytes(std::move(bytes));
+}
+
+} // namespace platform::ado
