@@ -22,11 +22,8 @@ TEST(EngineString, formatsWithTheEnginesQuotingConversions)
         const char* expected;
     };
     constexpr Row rows[] = {
-        {"'%q'", "O'Brien", "'O''Brien'"},
-        {"%Q", "it's", "'it''s'"},
-        {"%Q", nullptr, "NULL"},
-        {"\"%w\"", "odd\"name", "\"odd\"\"name\""},
-        {"%s", "caf\xE9", "caf\xE9"},
+        {"'%q'", "O'Brien", "'O''Brien'"},          {"%Q", "it's", "'it''s'"},    {"%Q", nullptr, "NULL"},
+        {"\"%w\"", "odd\"name", "\"odd\"\"name\""}, {"%s", "caf\xE9", "caf\xE9"},
     };
     for (const Row& row : rows)
     {

@@ -87,10 +87,25 @@ int shimDeviceCharacteristics(sqlite3_file* file)
 
 // Version 1 methods only: no shared memory (WAL) and no memory mapping, which these tests do not use.
 const sqlite3_io_methods g_methods = {
-    1,           shimClose,     shimRead,          shimWrite,         shimTruncate,
-    shimSync,    shimFileSize,  shimLock,          shimUnlock,        shimCheckReservedLock,
-    shimFileControl, shimSectorSize, shimDeviceCharacteristics, nullptr, nullptr,
-    nullptr,     nullptr,       nullptr,           nullptr,
+    .iVersion = 1,
+    .xClose = shimClose,
+    .xRead = shimRead,
+    .xWrite = shimWrite,
+    .xTruncate = shimTruncate,
+    .xSync = shimSync,
+    .xFileSize = shimFileSize,
+    .xLock = shimLock,
+    .xUnlock = shimUnlock,
+    .xCheckReservedLock = shimCheckReservedLock,
+    .xFileControl = shimFileControl,
+    .xSectorSize = shimSectorSize,
+    .xDeviceCharacteristics = shimDeviceCharacteristics,
+    .xShmMap = nullptr,
+    .xShmLock = nullptr,
+    .xShmBarrier = nullptr,
+    .xShmUnmap = nullptr,
+    .xFetch = nullptr,
+    .xUnfetch = nullptr,
 };
 
 int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)

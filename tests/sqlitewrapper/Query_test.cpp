@@ -68,7 +68,8 @@ TEST_F(QueryTest, absentColumnThrowsWithItsNameQuoted)
     EXPECT_EQ(query.find_column("missing"), -1);
     EXPECT_EQ(query.find_column(nullptr), -1);
     const sqlite::SqlError error = thrownBy([&] { query.FindColumn("missing"); });
-    EXPECT_STREQ(error.what(), "Sql Error:  (Request for non-existent column \"missing\") (sqlite::Query::FindColumn)");
+    EXPECT_STREQ(error.what(),
+                 "Sql Error:  (Request for non-existent column \"missing\") (sqlite::Query::FindColumn)");
     EXPECT_EQ(error.Code(), -1);
 }
 
@@ -84,7 +85,8 @@ TEST_F(QueryTest, operationsWithoutAStatementThrowNoPreparedStatement)
     const Row rows[] = {
         {"sqlite::Query::Step", [&] { query.Step(); }},
         {"sqlite::Query::Finalize", [&] { query.Finalize(); }},
-        {"sqlite::Query::find_column", [&] { query.FindColumn("code"); }},
+        {"sqlite::Query::FindColumn", [&] { query.FindColumn("code"); }},
+        {"sqlite::Query::find_column", [&] { query.find_column("code"); }},
         {"sqlite::Query::StringColumn", [&] { query.StringColumn("code"); }},
         {"sqlite::Query::Bind", [&] { query.Bind(1, 5); }},
         {"sqlite::Query::Execute", [&] { query.Execute(); }},
@@ -94,7 +96,8 @@ TEST_F(QueryTest, operationsWithoutAStatementThrowNoPreparedStatement)
         SCOPED_TRACE(row.where);
         const sqlite::SqlError error = thrownBy(row.action);
         EXPECT_EQ(error.Code(), -1);
-        EXPECT_EQ(std::string(error.what()), std::string("Sql Error:  (No prepared statement) (") + row.where + ")");
+        EXPECT_EQ(std::string(error.what()),
+                  std::string("Sql Error:  (No prepared statement) (") + row.where + ")");
     }
 }
 
@@ -206,7 +209,8 @@ TEST_F(QueryTest, bindingFailuresThrow)
 
     error = thrownBy([&] { query.Bind(":other", "A"); });
     EXPECT_EQ(error.Code(), -1);
-    EXPECT_STREQ(error.what(), "Sql Error:  (Request for non-existent parameter \":other\") (sqlite::Query::Bind)");
+    EXPECT_STREQ(error.what(),
+                 "Sql Error:  (Request for non-existent parameter \":other\") (sqlite::Query::Bind)");
 }
 
 TEST_F(QueryTest, failedStepIsReportedOnceAndTheQueryGoesOn)
@@ -217,7 +221,8 @@ TEST_F(QueryTest, failedStepIsReportedOnceAndTheQueryGoesOn)
     insert.BindNull(2);
     sqlite::SqlError error = thrownBy([&] { insert.Execute(); });
     EXPECT_EQ(error.Code(), SQLITE_CONSTRAINT_NOTNULL);
-    EXPECT_STREQ(error.what(), "Sql Error: NOT NULL constraint failed: k.code (failed) (sqlite::Query::Execute)");
+    EXPECT_STREQ(error.what(),
+                 "Sql Error: NOT NULL constraint failed: k.code (failed) (sqlite::Query::Execute)");
 
     insert.Bind(1, "not a number");
     insert.Bind(2, "A");

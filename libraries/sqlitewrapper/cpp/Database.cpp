@@ -91,24 +91,6 @@ int Database::Execute(const char* sql)
     return sqlite3_changes(m_connection.get());
 }
 
-int Database::ExecuteFormatted(const char* format, ...)
-{
-    EngineString sql;
-    va_list args;
-    va_start(args, format);
-    try
-    {
-        sql.FormatV(format, args);
-    }
-    catch (...)
-    {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
-    return Execute(sql.CStr());
-}
-
 int Database::Changes() const noexcept
 {
     return m_connection ? sqlite3_changes(m_connection.get()) : 0;

@@ -4,17 +4,11 @@
 #include "libraries/sqlitewrapper/cpp/Key.h"
 
 #include <memory>
-#include <type_traits>
 
 struct sqlite3;
 
 namespace sqlite
 {
-
-// What the engine's printf can take through "...".
-template <typename... Args>
-inline constexpr bool PrintfArguments =
-    ((std::is_arithmetic_v<Args> || std::is_pointer_v<Args> || std::is_null_pointer_v<Args>) && ...);
 
 // The engine's open flags (the values of SQLITE_OPEN_*), so that callers need not include the engine.
 inline constexpr int OpenReadOnly = 0x1;
@@ -50,11 +44,12 @@ public:
     // Runs every statement of the text; returns the rows changed by the last INSERT, UPDATE or DELETE.
     int Execute(const char* sql);
     // The SQL is made by the engine's printf (with %q, %Q and %w, see EngineString), then run as above.
-    template <typename First, typename... Rest>
-    int Execute(const char* format, First first, Rest... rest)
+    template <typename First, typename... Rest> int Execute(const char* format, First first, Rest... rest)
     {
         static_assert(PrintfArguments<First, Rest...>, "only numbers and C strings can be formatted");
-        return ExecuteFormatted(format, first, rest...);
+        EngineString sql;
+        sql.Format(format, first, rest...);
+        return Execute(sql.CStr());
     }
 
     // The rows changed by the last INSERT, UPDATE or DELETE on this connection (0 when none is open).
@@ -73,8 +68,6 @@ public:
     sqlite3* Connection() const noexcept { return m_connection.get(); }
 
 private:
-    int ExecuteFormatted(const char* format, ...);
-
     struct Closer
     {
         void operator()(sqlite3* connection) const noexcept;

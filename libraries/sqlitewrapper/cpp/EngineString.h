@@ -1,9 +1,15 @@
 #pragma once
 
 #include <cstdarg>
+#include <type_traits>
 
 namespace sqlite
 {
+
+// What the engine's printf can take through "...".
+template <typename... Args>
+inline constexpr bool PrintfArguments = ((std::is_arithmetic_v<Args> || std::is_pointer_v<Args> ||
+                                          std::is_null_pointer_v<Args>)&&...);
 
 // One text in memory of the database engine's allocator, or none. Reads as the empty text when there is
 // none. The formatter is the engine's printf, which adds the quoting conversions %q (single quotes

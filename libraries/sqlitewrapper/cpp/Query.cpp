@@ -6,8 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdarg>
-
 namespace sqlite
 {
 
@@ -16,12 +14,7 @@ class QueryImp
 {
 public:
     explicit QueryImp(Database& owner) : m_owner(owner) {}
-
-    virtual ~QueryImp()
-    {
-        // A destructor must not throw; the statement is freed whatever the result.
-        sqlite3_finalize(m_statement);
-    }
+    virtual ~QueryImp() = default;
 
     QueryImp(const QueryImp&) = delete;
     QueryImp& operator=(const QueryImp&) = delete;
@@ -32,12 +25,16 @@ public:
         m_rest = m_sql.Get();
         finalize();
         sqlite3* connection = m_owner.Connection();
-        CheckResult(connection != nullptr, -1, nullptr, "sqlite::QueryImp::prepare", "No database", m_sql.CStr());
+        CheckResult(connection != nullptr, -1, nullptr, "sqlite::QueryImp::prepare", "No database",
+                    m_sql.CStr());
         if (m_rest == nullptr)
             return;
         const char* tail = nullptr;
-        const int result = sqlite3_prepare_v2(connection, m_rest, -1, &m_statement, &tail);
-        CheckResult(result == SQLITE_OK, result, connection, "sqlite::QueryImp::prepare", "failed", m_sql.CStr());
+        sqlite3_stmt* prepared = nullptr;
+        const int result = sqlite3_prepare_v2(connection, m_rest, -1, &prepared, &tail);
+        m_statement.reset(prepared);
+        CheckResult(result == SQLITE_OK, result, connection, "sqlite::QueryImp::prepare", "failed",
+                    m_sql.CStr());
         m_rest = tail;
     }
 
@@ -45,17 +42,17 @@ public:
     {
         if (m_statement == nullptr)
             return;
-        const int result = sqlite3_finalize(m_statement);
         // The statement is gone whatever the result says.
-        m_statement = nullptr;
-        CheckResult(result == SQLITE_OK, result, m_owner.Connection(), "sqlite::QueryImp::finalize", "failed");
+        const int result = sqlite3_finalize(m_statement.release());
+        CheckResult(result == SQLITE_OK, result, m_owner.Connection(), "sqlite::QueryImp::finalize",
+                    "failed");
     }
 
     // The statement, checked to exist on behalf of the named operation.
     sqlite3_stmt* statement(const char* where) const
     {
         CheckResult(m_statement != nullptr, -1, nullptr, where, "No prepared statement");
-        return m_statement;
+        return m_statement.get();
     }
 
     // A failed step is reported here, once: the statement is reset so that a later finalize (or the
@@ -63,7 +60,7 @@ public:
     [[noreturn]] void raiseStepFailure(int result, const char* where)
     {
         const EngineString message(sqlite3_errmsg(m_owner.Connection()));
-        sqlite3_reset(m_statement);
+        sqlite3_reset(m_statement.get());
         RaiseSqlError(result, message.CStr(), where, "failed");
     }
 
@@ -90,8 +87,14 @@ public:
     EngineString& errorText() noexcept { return m_errorText; }
 
 private:
+    struct Finalizer
+    {
+        // A destructor must not throw; the statement is freed whatever the result.
+        void operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
+    };
+
     Database& m_owner;
-    sqlite3_stmt* m_statement = nullptr;
+    std::unique_ptr<sqlite3_stmt, Finalizer> m_statement;
     EngineString m_errorText;
     EngineString m_sql;
     const char* m_rest = nullptr;
@@ -110,24 +113,6 @@ void Query::Prepare(const char* sql)
     m_imp->prepare(sql);
     if (!m_imp->hasStatement())
         RaiseSqlError(SQLITE_DONE, "", "sqlite::Query::Prepare", "no statement to prepare");
-}
-
-void Query::PrepareFormatted(const char* format, ...)
-{
-    EngineString sql;
-    va_list args;
-    va_start(args, format);
-    try
-    {
-        sql.FormatV(format, args);
-    }
-    catch (...)
-    {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
-    Prepare(sql.CStr());
 }
 
 void Query::Bind(int index, const char* text)
@@ -213,6 +198,7 @@ void Query::Finalize()
 
 int Query::FindColumn(const char* name)
 {
+    m_imp->statement("sqlite::Query::FindColumn");
     const int index = find_column(name);
     if (index < 0)
     {

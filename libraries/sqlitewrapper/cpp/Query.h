@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libraries/sqlitewrapper/cpp/Database.h"
+#include "libraries/sqlitewrapper/cpp/EngineString.h"
 
 #include <memory>
 
@@ -29,11 +30,12 @@ public:
     // (only blanks or comments) throws "no statement to prepare", code 101.
     void Prepare(const char* sql);
     // The SQL is made by the engine's printf (with %q, %Q and %w, see EngineString), then as above.
-    template <typename First, typename... Rest>
-    void Prepare(const char* format, First first, Rest... rest)
+    template <typename First, typename... Rest> void Prepare(const char* format, First first, Rest... rest)
     {
         static_assert(PrintfArguments<First, Rest...>, "only numbers and C strings can be formatted");
-        PrepareFormatted(format, first, rest...);
+        EngineString sql;
+        sql.Format(format, first, rest...);
+        Prepare(sql.CStr());
     }
 
     // Binds a value to a parameter ("?", "?NNN", ":name", "@name" or "$name"); indexes start at 1.
@@ -81,8 +83,6 @@ public:
     const char* Sql() const noexcept;
 
 private:
-    void PrepareFormatted(const char* format, ...);
-
     std::unique_ptr<QueryImp> m_imp;
 };
 
