@@ -165,10 +165,10 @@ void XFile::StepBack() noexcept
 
 void XFile::WriteBytes(const void* bytes, std::size_t count)
 {
-    if (!IsOpen() || (m_mode & ModeWrite) == 0)
-        RaiseWriteError(EBADF);
     if (count == 0)
         return;
+    if (!IsOpen() || (m_mode & ModeWrite) == 0)
+        RaiseWriteError(EBADF);
     // Buffered bytes read earlier may be about to change.
     m_readStart = m_readEnd = -1;
     if (m_pending > 0 && (m_writeStart + static_cast<std::int64_t>(m_pending) != m_position ||
