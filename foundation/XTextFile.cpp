@@ -1,0 +1,302 @@
+#include "foundation/XTextFile.h"
+
+#include "foundation/XException.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+
+bool IsLineBreak(char c) noexcept
+{
+    return c == CR || c == LF;
+}
+
+// TAB and every byte from the blank up. Byte 0xFF is kept too: it is a letter (y diaeresis) in 1252.
+bool IsKept(char c) noexcept
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == '\t' || byte >= 0x20;
+}
+
+bool Holds(const char* set, char c) noexcept
+{
+    return c != '\0' && std::strchr(set, c) != nullptr;
+}
+
+} // namespace
+
+XTextFile::XTextFile(char separator, const XString& quoteOpeners, const XString& quoteClosers,
+                     const XString& special)
+    : m_separator(separator), m_quoteOpeners(quoteOpeners), m_quoteClosers(quoteClosers), m_special(special)
+{
+    // An opener without its closer could never be closed.
+    m_quoteOpeners.Truncate(m_quoteClosers.Length());
+}
+
+XTextFile::~XTextFile()
+{
+    Discard();
+}
+
+void XTextFile::WriteField(const char* bytes, std::size_t count)
+{
+    if (!m_lineStart)
+        WriteBytes(&m_separator, 1);
+    WriteBytes(bytes, count);
+    m_lineStart = false;
+}
+
+void XTextFile::WriteCleanField(const char* bytes, std::size_t count)
+{
+    if (!m_lineStart)
+        WriteBytes(&m_separator, 1);
+    m_lineStart = false;
+    // Runs between the replaced bytes go out whole, so a clean value costs one copy.
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const char c = bytes[i];
+        if (c == '\t' || IsLineBreak(c))
+        {
+            WriteBytes(bytes + runStart, i - runStart);
+            WriteBytes(" ", 1);
+            runStart = i + 1;
+        }
+    }
+    WriteBytes(bytes + runStart, count - runStart);
+}
+
+void XTextFile::EndLine()
+{
+    WriteBytes("\r\n", 2);
+    m_lineStart = true;
+}
+
+XFileSpec XTextFile::TemporarySpec(const XFileSpec& target)
+{
+    XFileSpec temporary = target;
+    // Hidden and with a suffix of its own, so that nothing that looks for export files takes it.
+    temporary.SetName(XString(".") + target.GetName() + ".partial");
+    return temporary;
+}
+
+void XTextFile::OpenTemporary(const XFileSpec& target)
+{
+    if (target.IsFolder())
+        XRaiseError(0, "Can't open non-file: %s", target.GetPath());
+    Discard();
+    const XFileSpec temporary = TemporarySpec(target);
+    Open(temporary, ModeWrite);
+    m_pendingTarget = std::make_unique<XFileSpec>(target);
+    m_lineStart = true;
+}
+
+void XTextFile::Commit()
+{
+    if (!m_pendingTarget)
+        return;
+    const XFileSpec target = *m_pendingTarget;
+    try
+    {
+        // Closed early (perhaps by a failed write): what was written cannot be trusted.
+        if (!IsOpen())
+            XRaiseError(0, "Error writing to file: %s", Spec().GetPath());
+        Close();
+        Spec().RenameTo(target);
+    }
+    catch (...)
+    {
+        Discard();
+        throw;
+    }
+    m_pendingTarget.reset();
+}
+
+void XTextFile::Discard() noexcept
+{
+    if (!m_pendingTarget)
+        return;
+    m_pendingTarget.reset();
+    try
+    {
+        try
+        {
+            Close();
+        }
+        catch (const XException&)
+        {
+            // A write error does not matter for a file about to be removed.
+        }
+        Spec().Delete();
+    }
+    catch (...)
+    {
+        // Left behind at worst; the next write of the same target empties and replaces it.
+    }
+}
+
+void XTextFile::OpenRead(const XFileSpec& spec)
+{
+    Discard();
+    m_line = 0;
+    m_quoteOpen = false;
+    Open(spec, ModeRead, true);
+}
+
+bool XTextFile::ReadByte(char& c)
+{
+    if (AtEnd())
+        return false;
+    std::size_t count = 1;
+    ReadBuffered(&c, count);
+    return count == 1;
+}
+
+int XTextFile::SkipSpaces()
+{
+    int count = 0;
+    char c;
+    while (ReadByte(c))
+    {
+        if (c != ' ')
+        {
+            StepBack();
+            break;
+        }
+        ++count;
+    }
+    return count;
+}
+
+int XTextFile::SkipLine()
+{
+    int count = 0;
+    char c;
+    while (ReadByte(c))
+    {
+        if (IsLineBreak(c))
+        {
+            StepBack();
+            break;
+        }
+        ++count;
+    }
+    SkipLineBreaks();
+    return count;
+}
+
+int XTextFile::SkipLineBreaks()
+{
+    int count = 0;
+    char c;
+    while (ReadByte(c))
+    {
+        if (c == CR)
+        {
+            char next;
+            if (ReadByte(next) && next != LF)
+                StepBack();
+        }
+        else if (c != LF)
+        {
+            StepBack();
+            break;
+        }
+        ++count;
+    }
+    m_line += count;
+    return count;
+}
+
+bool XTextFile::MatchQuote(char c, bool specialAllowed, char& opener, char& closer) const noexcept
+{
+    const std::size_t index = m_quoteOpeners.Find(c);
+    if (c == '\0' || index == m_quoteOpeners.Length())
+        return false;
+    if (!specialAllowed && m_special.Find(c) != m_special.Length())
+        return false;
+    opener = c;
+    closer = m_quoteClosers.CStr()[index];
+    return true;
+}
+
+bool XTextFile::PeekIs(char c)
+{
+    char next;
+    if (!ReadByte(next))
+        return false;
+    StepBack();
+    return next == c;
+}
+
+bool XTextFile::ReadToken(const char* terminators, XString& token, char& last)
+{
+    m_quoteOpen = false;
+    if (!Holds(terminators, ' '))
+        SkipSpaces();
+    char c;
+    if (!ReadByte(c))
+        return false;
+    last = c;
+    if (IsLineBreak(c))
+    {
+        StepBack();
+        token = "";
+        return false;
+    }
+    if (Holds(terminators, c))
+    {
+        token = "";
+        return true;
+    }
+
+    std::string text;
+    char opener = 0;
+    char closer = 0;
+    bool quoted = false;
+    if (IsKept(c))
+    {
+        if (MatchQuote(c, true, opener, closer))
+            quoted = true;
+        else
+            text += c;
+    }
+    while (ReadByte(c))
+    {
+        last = c;
+        if (IsLineBreak(c))
+        {
+            StepBack();
+            break;
+        }
+        if (quoted)
+        {
+            if (c == closer)
+            {
+                quoted = false;
+                continue;
+            }
+        }
+        else
+        {
+            if (Holds(terminators, c))
+                break;
+            if (MatchQuote(c, false, opener, closer))
+            {
+                quoted = true;
+                continue;
+            }
+        }
+        if (IsKept(c))
+            text += c;
+    }
+    m_quoteOpen = quoted;
+    token.Assign(text.data(), text.size());
+    if (m_separator == '\0')
+        m_separator = last;
+    return true;
+}
