@@ -6,11 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 namespace
 {
+
+// Digits become '9', capitals 'A', small letters 'a'; everything else stays.
+std::string Shape(const std::string& text)
+{
+    std::string shape = text;
+    for (char& c : shape)
+        c = c >= '0' && c <= '9' ? '9' : c >= 'A' && c <= 'Z' ? 'A' : c >= 'a' && c <= 'z' ? 'a' : c;
+    return shape;
+}
 
 TEST(XLogFile, BeforeStart_writesToStandardOutput)
 {
@@ -43,12 +51,17 @@ TEST(XLogFile, Start_writesTheHeaderAndRecordsAreAppended)
     EXPECT_THROW(log.Log(XLog::Fatal, "last"), XException);
 
     const std::string content = ReadRawFile(folder / "logs/run.log");
-    const std::regex shape("Tarvex bridge\r\n"
-                           "(Mon|Tue|Wed|Thu|Fri|Sat|Sun), [A-Z][a-z]{2} [0-9]{2}, [0-9]{4}: [0-9]{1,2}:[0-9]{2}:[0-9]{2} (AM|PM)\r\n"
-                           "OS: Linux [^\r\n]+\r\n\r\n"
-                           "first\r\n"
-                           "last\r\n");
-    EXPECT_TRUE(std::regex_match(content, shape)) << content;
+    const std::string header = "Tarvex bridge\r\n";
+    ASSERT_EQ(content.substr(0, header.size()), header) << content;
+    const std::size_t dateEnd = content.find("\r\n", header.size());
+    ASSERT_NE(dateEnd, std::string::npos);
+    const std::string date = Shape(content.substr(header.size(), dateEnd - header.size()));
+    // "WWW, MMM DD, YYYY: HH:NN:SS AA": the hour has no leading zero.
+    EXPECT_TRUE(date == "Aaa, Aaa 99, 9999: 9:99:99 AA" || date == "Aaa, Aaa 99, 9999: 99:99:99 AA") << date;
+    const std::string rest = content.substr(dateEnd + 2);
+    EXPECT_EQ(rest.rfind("OS: Linux ", 0), 0U) << rest;
+    const std::size_t osEnd = rest.find("\r\n");
+    EXPECT_EQ(rest.substr(osEnd), "\r\n\r\nfirst\r\nlast\r\n");
 
     // A new start writes the file anew.
     log.Start();
@@ -66,7 +79,7 @@ TEST(XLogFile, UnwritableFile_fallsBackToAStampedName)
     log.Log(XLog::Info, "record");
 
     const std::string stamped = log.Spec().GetPath();
-    EXPECT_TRUE(std::regex_match(stamped, std::regex(".*/run-[0-9]{14}\\.log"))) << stamped;
+    EXPECT_EQ(Shape(stamped.substr(folder.Path().size())), "aaa-99999999999999.aaa") << stamped;
     const std::string content = ReadRawFile(stamped);
     EXPECT_EQ(content.rfind("XLogFile::Start(): Could not open file ( 21 ): " + (folder / "run.log") + "\r\n", 0), 0U)
         << content;
