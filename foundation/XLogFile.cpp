@@ -16,6 +16,12 @@ XString XGetOSName()
     return XString("Linux ") + name.release;
 }
 
+XLogFile& XProcessLog()
+{
+    static XLogFile log(XLog::Info, XLog::Fatal);
+    return log;
+}
+
 XLogFile::XLogFile(int minimumLevel, int throwLevel) noexcept : XLog(minimumLevel, throwLevel)
 {
 }

@@ -46,5 +46,9 @@ private:
     std::unique_ptr<XTextFile> m_file;
 };
 
+// The process-wide log of the library: levels Info and Fatal, no file until someone starts it. Built on
+// first use; nothing in the program logs through it.
+XLogFile& XProcessLog();
+
 // The name of the operating system for log headers: "Linux" and the kernel release.
 XString XGetOSName();

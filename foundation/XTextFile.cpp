@@ -42,6 +42,13 @@ XTextFile::~XTextFile()
     Discard();
 }
 
+void XTextFile::Open(const XFileSpec& spec, int mode, bool buffered)
+{
+    Discard();
+    XFile::Open(spec, mode, buffered);
+    m_lineStart = true;
+}
+
 void XTextFile::WriteField(const char* bytes, std::size_t count)
 {
     if (!m_lineStart)
@@ -89,10 +96,8 @@ void XTextFile::OpenTemporary(const XFileSpec& target)
     if (target.IsFolder())
         XRaiseError(0, "Can't open non-file: %s", target.GetPath());
     Discard();
-    const XFileSpec temporary = TemporarySpec(target);
-    Open(temporary, ModeWrite);
+    Open(TemporarySpec(target), ModeWrite);
     m_pendingTarget = std::make_unique<XFileSpec>(target);
-    m_lineStart = true;
 }
 
 void XTextFile::Commit()
@@ -141,7 +146,6 @@ void XTextFile::Discard() noexcept
 
 void XTextFile::OpenRead(const XFileSpec& spec)
 {
-    Discard();
     m_line = 0;
     m_quoteOpen = false;
     Open(spec, ModeRead, true);

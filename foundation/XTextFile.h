@@ -23,6 +23,9 @@ public:
     // Discards an uncommitted temporary file.
     ~XTextFile();
 
+    // XFile::Open; a temporary file still open is discarded first, and the next field starts a line.
+    void Open(const XFileSpec& spec, int mode, bool buffered = false);
+
     // Writing.
 
     // The separator unless at the start of a line, then the bytes as they stand: a field holding the

@@ -86,6 +86,15 @@ TEST(XLogFile, UnwritableFile_fallsBackToAStampedName)
     EXPECT_NE(content.find("\r\nrecord\r\n"), std::string::npos);
 }
 
+TEST(XLogFile, ProcessLog_filtersAtInfoAndThrowsAtFatal)
+{
+    XLogFile& log = XProcessLog();
+    EXPECT_EQ(&log, &XProcessLog());
+    EXPECT_EQ(log.MinimumLevel(), XLog::Info);
+    EXPECT_EQ(log.ThrowLevel(), XLog::Fatal);
+    EXPECT_FALSE(log.IsOpen());
+}
+
 TEST(XLogFile, BuildingAndDestroying_touchesNoFile)
 {
     TempFolder folder;

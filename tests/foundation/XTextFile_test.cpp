@@ -107,6 +107,20 @@ TEST(XTextFile, ManyFieldsArriveWhole)
     EXPECT_EQ(ReadRawFile(folder / "big.qef"), expected);
 }
 
+TEST(XTextFile, ReopeningStartsALine)
+{
+    TempFolder folder;
+    XTextFile file;
+    file.Open(XFileSpec((folder / "a.qef").c_str()), XFile::ModeWrite);
+    file.WriteField(XString("left open"));
+    file.Open(XFileSpec((folder / "b.qef").c_str()), XFile::ModeWrite);
+    file.WriteField(XString("b"));
+    file.EndLine();
+    file.Close();
+    EXPECT_EQ(ReadRawFile(folder / "a.qef"), "left open");
+    EXPECT_EQ(ReadRawFile(folder / "b.qef"), "b\r\n");
+}
+
 // Writing through a temporary file.
 
 struct CommitFixture : ::testing::Test
