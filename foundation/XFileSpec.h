@@ -39,7 +39,10 @@ public:
     const char* GetPath() const noexcept { return m_path.CStr(); }
     const XString& Path() const noexcept { return m_path; }
     // The text after the last "/"; the whole path when it holds none; null for a folder spec.
-    const char* GetName() const noexcept { return m_nameOffset == XString::npos ? nullptr : m_path.PtrAt(m_nameOffset); }
+    const char* GetName() const noexcept
+    {
+        return m_nameOffset == XString::npos ? nullptr : m_path.PtrAt(m_nameOffset);
+    }
     bool IsFolder() const noexcept { return m_nameOffset == XString::npos; }
     bool IsEmpty() const noexcept { return m_path.IsEmpty(); }
     std::uint32_t GetType() const noexcept { return m_type; }
