@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // The text type below the Qt framework: an owned, growable run of bytes in the ANSI code page
 // (Windows-1252), always followed by a NUL. Lengths and positions count bytes and are 64-bit.

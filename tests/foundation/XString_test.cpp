@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -29,17 +30,43 @@ int Sign(int value)
     return (value > 0) - (value < 0);
 }
 
+// A text some operation produced and the bytes it must hold.
+struct ResultRow
+{
+    const char* name;
+    XString result;
+    std::string expected;
+};
+
+template <class Action> void ExpectXException(Action action, const char* message, int code)
+{
+    try
+    {
+        action();
+        ADD_FAILURE() << "no exception, expected: " << message;
+    }
+    catch (const XException& error)
+    {
+        EXPECT_STREQ(error.what(), message);
+        EXPECT_EQ(error.Code(), code);
+    }
+}
+
+void ExpectResults(std::initializer_list<ResultRow> rows)
+{
+    for (const ResultRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Bytes(row.result), row.expected);
+        EXPECT_EQ(row.result.CStr()[row.result.Length()], '\0');
+    }
+}
+
 } // namespace
 
 TEST(XString, construction_givesTheSpecifiedText)
 {
-    struct Row
-    {
-        const char* name;
-        XString value;
-        std::string expected;
-    };
-    const Row rows[] = {
+    ExpectResults({
         {"default", XString(), ""},
         {"null C string", XString(static_cast<const char*>(nullptr)), ""},
         {"C string", XString("abc"), "abc"},
@@ -56,13 +83,7 @@ TEST(XString, construction_givesTheSpecifiedText)
         {"fixed negative zero", XString(-0.25, 0), "-0"},
         {"fixed negative decimals count 0", XString(7.0, -3), "7"},
         {"float", XString(0.1f, 3), "0.100"},
-    };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(Bytes(row.value), row.expected);
-        EXPECT_EQ(row.value.CStr()[row.value.Length()], '\0');
-    }
+    });
 }
 
 TEST(XString, fixedPointText_matchesPrintfInTheCLocale)
@@ -78,16 +99,18 @@ TEST(XString, fixedPointText_matchesPrintfInTheCLocale)
         }
 }
 
+// Two texts and the sign of their comparison.
+struct OrderRow
+{
+    const char* name;
+    const char* a;
+    const char* b;
+    int sign;
+};
+
 TEST(XString, compare_readsBytesAsSigned)
 {
-    struct Row
-    {
-        const char* name;
-        const char* a;
-        const char* b;
-        int sign;
-    };
-    const Row rows[] = {
+    const OrderRow rows[] = {
         {"0xE9 sorts before a letter", "\xE9", "a", -1},
         {"a shorter text sorts after a high byte (NUL 0 > -23)", "abc", "abc\xE9", 1},
         {"0x80 sorts before 0x7F", "\x80", "\x7F", -1},
@@ -96,7 +119,7 @@ TEST(XString, compare_readsBytesAsSigned)
         {"empty before text", "", "a", -1},
         {"case matters", "a", "A", 1},
     };
-    for (const Row& row : rows)
+    for (const OrderRow& row : rows)
     {
         SCOPED_TRACE(row.name);
         const XString a(row.a);
@@ -112,21 +135,14 @@ TEST(XString, compare_readsBytesAsSigned)
 
 TEST(XString, caseBlindComparisons_foldAsciiOnlyToUpperCase)
 {
-    struct Row
-    {
-        const char* name;
-        const char* a;
-        const char* b;
-        int sign;
-    };
-    const Row rows[] = {
+    const OrderRow rows[] = {
         {"letters fold", "abc", "ABC", 0},
         {"accented letters do not fold", "\xE9", "\xC9", 1},
         {"upper-casing, not lower-casing: '_' sorts after 'a'", "_", "a", 1},
         {"signed bytes after folding", "\xE9", "a", -1},
         {"prefix is lower", "ab", "ABC", -1},
     };
-    for (const Row& row : rows)
+    for (const OrderRow& row : rows)
     {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Sign(XString(row.a).CompareNoCase(row.b)), row.sign);
@@ -168,13 +184,7 @@ TEST(XString, equality_isBytewiseAndNullIsEmpty)
 TEST(XString, access_positionsOutOfRangeGiveWholeOrEmptyText)
 {
     const XString text("abcdef");
-    struct Row
-    {
-        const char* name;
-        XString value;
-        const char* expected;
-    };
-    const Row rows[] = {
+    ExpectResults({
         {"Left(3)", text.Left(3), "abc"},
         {"Left(0)", text.Left(0), ""},
         {"Left(length)", text.Left(6), "abcdef"},
@@ -184,12 +194,7 @@ TEST(XString, access_positionsOutOfRangeGiveWholeOrEmptyText)
         {"Mid(-1) is empty", text.Mid(static_cast<std::size_t>(-1)), ""},
         {"Mid stops at a NUL", XString("ab\0cd", 5).Mid(1), "b"},
         {"Quoted", text.Quoted(), "\"abcdef\""},
-    };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(Bytes(row.value), row.expected);
-    }
+    });
     EXPECT_EQ(text.Find('c'), 2u);
     EXPECT_EQ(text.Find('z'), text.Length());
     EXPECT_EQ(text.Search("cd"), text.PtrAt(2));
@@ -281,13 +286,7 @@ TEST(XString, numbers_ignoreADecimalCommaLocale)
 
 TEST(XString, editing_table)
 {
-    struct Row
-    {
-        const char* name;
-        XString result;
-        std::string expected;
-    };
-    const Row rows[] = {
+    ExpectResults({
         {"RemoveChars", XString("(555) 123-4567").RemoveChars("() -"), "5551234567"},
         {"RemoveChars of nothing", XString("abc").RemoveChars(""), "abc"},
         {"RemoveRange of high bytes",
@@ -321,12 +320,7 @@ TEST(XString, editing_table)
         {"Truncate shortens", XString("abcdef").Truncate(2), "ab"},
         {"Truncate never lengthens", XString("ab").Truncate(10), "ab"},
         {"Resize keeps the start", XString("abcdef").Resize(3), "abc"},
-    };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(Bytes(row.result), row.expected);
-    }
+    });
     const XString original("MiXed");
     EXPECT_EQ(Bytes(original.ToLower()), "mixed");
     EXPECT_EQ(Bytes(original), "MiXed");
@@ -435,13 +429,7 @@ TEST(XString, appendAndConcatenate)
 TEST(XString, format_growsToFitAndNeverCuts)
 {
     const std::string longText(2000, 'x');
-    struct Row
-    {
-        const char* name;
-        XString result;
-        std::string expected;
-    };
-    const Row rows[] = {
+    ExpectResults({
         {"fits the hint", XString().Format(20, "%d-%s", 42, "ab"), "42-ab"},
         {"exactly one byte short of the hint", XString().Format(5, "%s", "abcd"), "abcd"},
         {"exactly the hint", XString().Format(5, "%s", "abcde"), "abcde"},
@@ -451,12 +439,7 @@ TEST(XString, format_growsToFitAndNeverCuts)
         {"widths and precision", XString().Format(10, "%05.1f|%-3s|%c", 3.14159, "x", 'y'), "003.1|x  |y"},
         {"64-bit values", XString().Format(4, "%lld", static_cast<long long>(INT64_MIN)),
          "-9223372036854775808"},
-    };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(Bytes(row.result), row.expected);
-    }
+    });
 
     XString reused(std::string(300, 'q'));
     reused.Format(400, "%s", "short");
@@ -466,26 +449,8 @@ TEST(XString, format_growsToFitAndNeverCuts)
 TEST(XString, allocateAndResize_reportFailureWithTheSystemMessages)
 {
     XString s("abc");
-    try
-    {
-        s.Allocate(XString::npos);
-        FAIL() << "no exception";
-    }
-    catch (const XException& error)
-    {
-        EXPECT_STREQ(error.what(), "Failed to allocate memory.");
-        EXPECT_EQ(error.Code(), 0);
-    }
-    try
-    {
-        s.Resize(XString::npos);
-        FAIL() << "no exception";
-    }
-    catch (const XException& error)
-    {
-        EXPECT_STREQ(error.what(), "Failed to reallocate memory.");
-        EXPECT_EQ(error.Code(), 0);
-    }
+    ExpectXException([&] { s.Allocate(XString::npos); }, "Failed to allocate memory.", 0);
+    ExpectXException([&] { s.Resize(XString::npos); }, "Failed to reallocate memory.", 0);
 
     XString buffer;
     buffer.Allocate(3);
@@ -578,16 +543,7 @@ TEST(XString, ansiToWide_refusesABufferThatIsTooSmall)
 {
     const XString text("abc");
     char16_t wide[4] = {u'#', u'#', u'#', u'#'};
-    try
-    {
-        text.WinToWChar(3, wide);
-        FAIL() << "no exception";
-    }
-    catch (const XException& error)
-    {
-        EXPECT_STREQ(error.what(), "XString::WinToWChar error");
-        EXPECT_NE(error.Code(), 0);
-    }
+    ExpectXException([&] { text.WinToWChar(3, wide); }, "XString::WinToWChar error", ERANGE);
     EXPECT_EQ(wide[3], u'#'); // nothing written past the capacity
     EXPECT_EQ(text.WinToWChar(4, wide), 4u);
     EXPECT_EQ(std::u16string_view(wide, 4), std::u16string_view(u"abc\0", 4));

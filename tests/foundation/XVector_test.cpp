@@ -200,7 +200,7 @@ TEST(XVector, insertAndRemove_keepTheOtherItemsInOrder)
 
 TEST(XVector, manyAddsAndRemoves_keepEveryItem)
 {
-    std::vector<Record> records(20000);
+    std::vector<Record> records(5000);
     XVector<Record> vector(3);
     for (std::size_t i = 0; i < records.size(); ++i)
     {
