@@ -1,5 +1,7 @@
 #include "foundation/XDate.h"
 
+#include "foundation/XAscii.h"
+#include "foundation/XPattern.h"
 #include "platform/Clock.h"
 
 #include <atomic>
@@ -11,9 +13,10 @@
 namespace
 {
 
-constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
-constexpr const char* kWeekdayNames[7] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+constexpr const char* kMonthNames[12] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+constexpr const char* kWeekdayNames[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                           "Friday", "Saturday", "Sunday"};
 
 // Days from 1600-01-01 to 1970-01-01, the epoch of the civil-date conversion below.
@@ -46,24 +49,9 @@ YearWindow CurrentWindow() noexcept
     return window;
 }
 
-char Upper(char c) noexcept
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool IsLetter(char c) noexcept
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsDigit(char c) noexcept
-{
-    return c >= '0' && c <= '9';
-}
-
 bool IsAlnum(char c) noexcept
 {
-    return IsLetter(c) || IsDigit(c);
+    return XIsAsciiLetter(c) || XIsAsciiDigit(c);
 }
 
 void AppendNumber(XString& out, int value, bool twoDigits)
@@ -97,18 +85,23 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day) noexcept
     year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-// Position of needle in the upper-cased token, or npos.
-std::size_t FindUpper(std::string_view token, std::string_view needle) noexcept
+bool IsDateLetter(char c) noexcept
 {
-    if (needle.size() > token.size())
-        return std::string_view::npos;
+    const char u = XAsciiUpper(c);
+    return u == 'D' || u == 'M' || u == 'W' || u == 'Y';
+}
+
+// Where needle first stands in the upper-cased pattern token, when that position lies inside the text
+// token; npos otherwise.
+std::size_t FindInside(std::string_view token, std::string_view needle, std::string_view value) noexcept
+{
     for (std::size_t at = 0; at + needle.size() <= token.size(); ++at)
     {
         std::size_t i = 0;
-        while (i < needle.size() && Upper(token[at + i]) == needle[i])
+        while (i < needle.size() && XAsciiUpper(token[at + i]) == needle[i])
             ++i;
         if (i == needle.size())
-            return at;
+            return at < value.size() ? at : std::string_view::npos;
     }
     return std::string_view::npos;
 }
@@ -120,7 +113,7 @@ bool DigitsAt(std::string_view token, std::size_t at, std::size_t count, std::st
     if (digits.empty())
         return false;
     for (char c : digits)
-        if (!IsDigit(c))
+        if (!XIsAsciiDigit(c))
             return false;
     return true;
 }
@@ -141,9 +134,9 @@ std::string_view NextPatternToken(const char*& p) noexcept
     const char* start = p;
     if (*p == '\0')
         return {};
-    if (IsDigit(*p))
+    if (XIsAsciiDigit(*p))
     {
-        while (IsDigit(*p))
+        while (XIsAsciiDigit(*p))
             ++p;
         return {start, static_cast<std::size_t>(p - start)};
     }
@@ -155,7 +148,7 @@ std::string_view NextPatternToken(const char*& p) noexcept
     }
     else
     {
-        while (IsLetter(*p) && !(p != start && tripleM(p)))
+        while (XIsAsciiLetter(*p) && !(p != start && tripleM(p)))
             ++p;
     }
     return {start, static_cast<std::size_t>(p - start)};
@@ -167,8 +160,8 @@ std::string_view NextTextToken(const char*& p) noexcept
     while (*p != '\0' && !IsAlnum(*p))
         ++p;
     const char* start = p;
-    const bool digits = IsDigit(*p);
-    while (*p != '\0' && (digits ? IsDigit(*p) : IsLetter(*p)))
+    const bool digits = XIsAsciiDigit(*p);
+    while (*p != '\0' && (digits ? XIsAsciiDigit(*p) : XIsAsciiLetter(*p)))
         ++p;
     return {start, static_cast<std::size_t>(p - start)};
 }
@@ -305,18 +298,6 @@ void XDate::Subtract(int years, int months, int days) noexcept
     SetYMD(year, month, day);
 }
 
-XString XDate::Format(const char* pattern) const
-{
-    XString out;
-    Format(pattern, out);
-    return out;
-}
-
-XString XDate::Format(const XString& pattern) const
-{
-    return Format(pattern.CStr());
-}
-
 void XDate::Format(const char* pattern, XString& out) const
 {
     out.Truncate(0);
@@ -329,53 +310,36 @@ void XDate::Format(const char* pattern, XString& out) const
     const char* weekday = WeekdayName(m_day);
     const char* monthName = MonthName(month);
 
-    const char* p = pattern;
-    while (*p != '\0')
-    {
-        const char letter = Upper(*p);
-        if (letter != 'D' && letter != 'M' && letter != 'W' && letter != 'Y')
-        {
-            const char* start = p;
-            while (*p != '\0' && Upper(*p) != 'D' && Upper(*p) != 'M' && Upper(*p) != 'W' && Upper(*p) != 'Y')
-                ++p;
-            out.Append(start, static_cast<std::size_t>(p - start));
-            continue;
-        }
-        const char* start = p;
-        while (Upper(*p) == letter)
-            ++p;
-        const std::size_t run = static_cast<std::size_t>(p - start);
-        switch (letter)
-        {
-        case 'D':
-            if (run <= 2)
-                AppendNumber(out, day, run == 2);
-            else
-                AppendPrefix(out, weekday, run == 3 ? 3 : XString::npos);
-            break;
-        case 'M':
-            if (run <= 2)
-                AppendNumber(out, month, run == 2);
-            else
-                AppendPrefix(out, monthName, run == 3 ? 3 : XString::npos);
-            break;
-        case 'W':
-            AppendPrefix(out, weekday, run <= 3 ? run : XString::npos);
-            break;
-        default: // 'Y'
-            if (run == 1 || run == 2)
-            {
-                const std::size_t from = run == 1 ? 3 : 2;
-                if (from < yearLength)
-                    out.Append(yearText + from, yearLength - from);
-            }
-            else if (run == 4)
-                out.Append(yearText, yearLength);
-            else
-                out.Append(start, run);
-            break;
-        }
-    }
+    XWalkPattern(pattern, out, IsDateLetter,
+                 [&](char letter, const char* start, std::size_t run)
+                 {
+                     switch (letter)
+                     {
+                     case 'D':
+                     case 'M':
+                         if (run <= 2)
+                             AppendNumber(out, letter == 'D' ? day : month, run == 2);
+                         else
+                             AppendPrefix(out, letter == 'D' ? weekday : monthName,
+                                          run == 3 ? 3 : XString::npos);
+                         break;
+                     case 'W':
+                         AppendPrefix(out, weekday, run <= 3 ? run : XString::npos);
+                         break;
+                     default: // 'Y'
+                         if (run == 1 || run == 2)
+                         {
+                             const std::size_t from = run == 1 ? 3 : 2;
+                             if (from < yearLength)
+                                 out.Append(yearText + from, yearLength - from);
+                         }
+                         else if (run == 4)
+                             out.Append(yearText, yearLength);
+                         else
+                             out.Append(start, run);
+                         break;
+                     }
+                 });
 }
 
 bool XDate::Parse(const char* pattern, const char* text)
@@ -396,12 +360,12 @@ bool XDate::Parse(const char* pattern, const char* text)
         if (token.empty() || value.empty())
             break;
         std::string_view taken;
-        if (const std::size_t at = FindUpper(token, "YYYY"); at != std::string_view::npos && at < value.size())
+        if (const std::size_t at = FindInside(token, "YYYY", value); at != std::string_view::npos)
         {
             if (DigitsAt(value, at, 4, taken) && taken.size() == 4)
                 year = DigitValue(taken);
         }
-        else if (const std::size_t at2 = FindUpper(token, "YY"); at2 != std::string_view::npos && at2 < value.size())
+        else if (const std::size_t at2 = FindInside(token, "YY", value); at2 != std::string_view::npos)
         {
             if (DigitsAt(value, at2, 2, taken))
             {
@@ -409,7 +373,7 @@ bool XDate::Parse(const char* pattern, const char* text)
                 year = v > window.pivot ? window.base + v : window.base + 100 + v;
             }
         }
-        if (const std::size_t at = FindUpper(token, "MMM"); at != std::string_view::npos && at < value.size())
+        if (const std::size_t at = FindInside(token, "MMM", value); at != std::string_view::npos)
         {
             const std::string_view prefix = value.substr(at, 3);
             month = 12; // December is never compared: what matches nothing is December
@@ -417,7 +381,7 @@ bool XDate::Parse(const char* pattern, const char* text)
             {
                 const char* name = kMonthNames[candidate - 1];
                 std::size_t i = 0;
-                while (i < prefix.size() && name[i] != '\0' && Upper(prefix[i]) == Upper(name[i]))
+                while (i < prefix.size() && name[i] != '\0' && XAsciiUpper(prefix[i]) == XAsciiUpper(name[i]))
                     ++i;
                 if (i == prefix.size())
                 {
@@ -426,13 +390,13 @@ bool XDate::Parse(const char* pattern, const char* text)
                 }
             }
         }
-        else if (const std::size_t at2 = FindUpper(token, "M"); at2 != std::string_view::npos && at2 < value.size())
+        else if (const std::size_t at2 = FindInside(token, "M", value); at2 != std::string_view::npos)
         {
             if (DigitsAt(value, at2, 2, taken))
                 month = DigitValue(taken);
         }
         // A single D or M names the day or month as DD and MM do ("d/m/yy" reads "5/1/26").
-        if (const std::size_t at = FindUpper(token, "D"); at != std::string_view::npos && at < value.size())
+        if (const std::size_t at = FindInside(token, "D", value); at != std::string_view::npos)
         {
             if (DigitsAt(value, at, 2, taken))
                 day = DigitValue(taken);

@@ -57,13 +57,18 @@ public:
     //   W, WW, WWW  the first one, two or three letters of the weekday name; WWWW+ the whole name
     //   Y, YY       the year from its fourth or third digit on; YYYY the year
     //   YYY, or five or more Y: the letters as they stand
-    XString Format(const char* pattern) const;
-    XString Format(const XString& pattern) const;
     void Format(const char* pattern, XString& out) const;
+    XString Format(const char* pattern) const
+    {
+        XString out;
+        Format(pattern, out);
+        return out;
+    }
+    XString Format(const XString& pattern) const { return Format(pattern.CStr()); }
 
     // Cuts pattern and text into tokens (runs of letters, or of digits in the text) and reads year,
-    // month and day where the pattern's YYYY, YY, MMM, MM (or M) and DD (or D) stand. True when all three were found,
-    // also when they make the empty date (a zero month or day); otherwise the date becomes empty.
+    // month and day where the pattern's YYYY, YY, MMM, MM (or M) and DD (or D) stand. True when all three
+    // were found, also when they make the empty date (a zero month or day); otherwise the date becomes empty.
     // A two-digit year lands in the hundred years that end 20 years after the current year.
     bool Parse(const char* pattern, const char* text);
 

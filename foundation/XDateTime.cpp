@@ -15,7 +15,8 @@ void XDateTime::Add(int years, int months, int days, std::int64_t hours, std::in
                     std::int64_t seconds, std::int64_t milliseconds) noexcept
 {
     int carried = 0;
-    m_time = XTime::AddWithCarry(((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds, m_time, carried);
+    m_time =
+        XTime::AddWithCarry(((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds, m_time, carried);
     m_date.Add(years, months, days + carried);
 }
 
@@ -23,8 +24,8 @@ void XDateTime::Subtract(int years, int months, int days, std::int64_t hours, st
                          std::int64_t seconds, std::int64_t milliseconds) noexcept
 {
     int borrowed = 0;
-    m_time =
-        XTime::SubtractWithBorrow(((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds, m_time, borrowed);
+    m_time = XTime::SubtractWithBorrow(((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds, m_time,
+                                       borrowed);
     m_date.Subtract(years, months, days + borrowed);
 }
 

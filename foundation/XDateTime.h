@@ -27,8 +27,8 @@ public:
     // negative. An empty part counts as zero.
     void Add(int years, int months, int days, std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
              std::int64_t milliseconds) noexcept;
-    void Subtract(int years, int months, int days, std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
-                  std::int64_t milliseconds) noexcept;
+    void Subtract(int years, int months, int days, std::int64_t hours, std::int64_t minutes,
+                  std::int64_t seconds, std::int64_t milliseconds) noexcept;
 
     bool IsEmpty() const noexcept { return m_date.IsEmpty() && m_time.IsEmpty(); }
     // Dates first, then times; an empty part is earlier than every value.

@@ -39,8 +39,8 @@ public:
 
     // ModeWrite alone creates the file anew (emptied when present); other modes open it or create it
     // when missing. ModeRead lets others read the file meanwhile, ModeWrite without ModeRead shares it
-    // with nobody. ModeWrite with ModeAppend starts at the end. A folder spec throws "Can't open non-file: %s", a failed open
-    // "Could not open file ( %d ): %s" with the system's error number.
+    // with nobody. ModeWrite with ModeAppend starts at the end. A folder spec throws "Can't open non-file:
+    // %s", a failed open "Could not open file ( %d ): %s" with the system's error number.
     void Open(const XFileSpec& spec, int mode, bool buffered = false);
     // Writes what is still buffered and closes; a failed write throws "Error writing to file: %s".
     void Close();

@@ -39,7 +39,10 @@ public:
     const char* GetPath() const noexcept { return m_path.CStr(); }
     const XString& Path() const noexcept { return m_path; }
     // The text after the last "/"; the whole path when it holds none; null for a folder spec.
-    const char* GetName() const noexcept { return m_nameOffset == XString::npos ? nullptr : m_path.PtrAt(m_nameOffset); }
+    const char* GetName() const noexcept
+    {
+        return m_nameOffset == XString::npos ? nullptr : m_path.PtrAt(m_nameOffset);
+    }
     bool IsFolder() const noexcept { return m_nameOffset == XString::npos; }
     bool IsEmpty() const noexcept { return m_path.IsEmpty(); }
     std::uint32_t GetType() const noexcept { return m_type; }
@@ -71,8 +74,10 @@ public:
     // throws "Error creating folder, volume does not exist: %s". A file spec creates a new empty file
     // in its (existing) folder or throws "Error creating spec: %s".
     void Create() const;
-    // Deletes the file, or the folder with everything in it; nothing when the spec does not exist. A
-    // symbolic link is removed itself: deletion never follows one.
+    // Deletes the file, or the folder with everything in it (what is on disk decides, not the closing
+    // separator); nothing when the spec does not exist. A symbolic link is removed itself: deletion
+    // never follows one. Failures to remove a folder are not reported; a file that stays throws
+    // "Could not delete spec: %s" with the system's error as code.
     void Delete(XDeleteProgress* progress = nullptr) const;
     // Deletes the files of this folder whose names match the pattern ("*.*" when null), letter case
     // ignored; sub-folders stay.

@@ -1,5 +1,8 @@
 #include "foundation/XTime.h"
 
+#include "foundation/XAscii.h"
+#include "foundation/XPattern.h"
+
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -7,24 +10,9 @@
 namespace
 {
 
-char Upper(char c) noexcept
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool IsLetter(char c) noexcept
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsDigit(char c) noexcept
-{
-    return c >= '0' && c <= '9';
-}
-
 bool IsTimeLetter(char c) noexcept
 {
-    const char u = Upper(c);
+    const char u = XAsciiUpper(c);
     return u == 'A' || u == 'H' || u == 'N' || u == 'S' || u == 'L';
 }
 
@@ -74,18 +62,6 @@ XTime XTime::SubtractWithBorrow(std::int64_t milliseconds, XTime time, int& days
     return XTime(static_cast<int>(rest));
 }
 
-XString XTime::Format(const char* pattern) const
-{
-    XString out;
-    Format(pattern, out);
-    return out;
-}
-
-XString XTime::Format(const XString& pattern) const
-{
-    return Format(pattern.CStr());
-}
-
 void XTime::Format(const char* pattern, XString& out) const
 {
     out.Truncate(0);
@@ -94,44 +70,31 @@ void XTime::Format(const char* pattern, XString& out) const
     const std::int64_t value = m_milliseconds;
     const std::int64_t hour = value / 3600000;
     const bool twelveHour = std::strstr(pattern, "AA") != nullptr;
-    const char* p = pattern;
-    while (*p != '\0')
-    {
-        if (!IsTimeLetter(*p))
-        {
-            const char* start = p;
-            while (*p != '\0' && !IsTimeLetter(*p))
-                ++p;
-            out.Append(start, static_cast<std::size_t>(p - start));
-            continue;
-        }
-        const char letter = Upper(*p);
-        const char* start = p;
-        while (Upper(*p) == letter)
-            ++p;
-        const std::size_t run = static_cast<std::size_t>(p - start);
-        if (letter == 'A' && run == 2)
-            out += hour >= 12 ? "PM" : "AM";
-        else if (letter == 'H' && run == 2)
-        {
-            std::int64_t shown = hour;
-            if (twelveHour)
-            {
-                shown = hour % 12;
-                if (shown == 0)
-                    shown = 12;
-            }
-            AppendDigits(out, shown, *p == '\0' || IsLetter(*p) ? 2 : 1);
-        }
-        else if (letter == 'N' && run == 2)
-            AppendDigits(out, value / 60000 % 60, 2);
-        else if (letter == 'S' && run == 2)
-            AppendDigits(out, value / 1000 % 60, 2);
-        else if (letter == 'L' && run == 3)
-            AppendDigits(out, value % 1000, 3);
-        else
-            out.Append(start, run);
-    }
+    XWalkPattern(pattern, out, IsTimeLetter,
+                 [&](char letter, const char* start, std::size_t run)
+                 {
+                     if (letter == 'A' && run == 2)
+                         out += hour >= 12 ? "PM" : "AM";
+                     else if (letter == 'H' && run == 2)
+                     {
+                         std::int64_t shown = hour;
+                         if (twelveHour)
+                         {
+                             shown = hour % 12;
+                             if (shown == 0)
+                                 shown = 12;
+                         }
+                         AppendDigits(out, shown, start[run] == '\0' || XIsAsciiLetter(start[run]) ? 2 : 1);
+                     }
+                     else if (letter == 'N' && run == 2)
+                         AppendDigits(out, value / 60000 % 60, 2);
+                     else if (letter == 'S' && run == 2)
+                         AppendDigits(out, value / 1000 % 60, 2);
+                     else if (letter == 'L' && run == 3)
+                         AppendDigits(out, value % 1000, 3);
+                     else
+                         out.Append(start, run);
+                 });
 }
 
 bool XTime::Parse(const char* pattern, const char* text)
@@ -148,15 +111,15 @@ bool XTime::Parse(const char* pattern, const char* text)
     const char* t = text;
     while (*p != '\0' && *t != '\0')
     {
-        const char letter = Upper(*p);
+        const char letter = XAsciiUpper(*p);
         if (letter == 'A')
         {
             markRun = true;
             char mark[2];
             int taken = 0;
-            for (; Upper(*p) == 'A'; ++p)
+            for (; XAsciiUpper(*p) == 'A'; ++p)
             {
-                const char c = Upper(*t);
+                const char c = XAsciiUpper(*t);
                 if (c == 'A' || c == 'M' || c == 'P')
                 {
                     if (taken < 2)
@@ -172,9 +135,9 @@ bool XTime::Parse(const char* pattern, const char* text)
         {
             std::int64_t number = 0;
             int digits = 0;
-            for (; Upper(*p) == letter; ++p)
+            for (; XAsciiUpper(*p) == letter; ++p)
             {
-                if (IsDigit(*t))
+                if (XIsAsciiDigit(*t))
                 {
                     // Saturates rather than overflows; such a value is refused below.
                     number = number < INT_MAX ? number * 10 + (*t - '0') : number;

@@ -37,9 +37,14 @@ public:
     //   HH   the hour, on the 12-hour clock when the pattern holds "AA" in capitals; with a leading zero
     //        only when the run ends the pattern or a letter follows it ("HH:NN" gives "9:05")
     //   NN, SS  minutes and seconds, two digits;  LLL  milliseconds, three digits
-    XString Format(const char* pattern) const;
-    XString Format(const XString& pattern) const;
     void Format(const char* pattern, XString& out) const;
+    XString Format(const char* pattern) const
+    {
+        XString out;
+        Format(pattern, out);
+        return out;
+    }
+    XString Format(const XString& pattern) const { return Format(pattern.CStr()); }
 
     // Walks pattern and text together: A runs take A, M or P, digit runs (H, N, S, L) take digits, any
     // other pattern character skips one text character. False, with the empty time, when there is no

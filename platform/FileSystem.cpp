@@ -176,7 +176,8 @@ int File::writeAt(std::int64_t offset, const void* bytes, std::size_t count) noe
     std::size_t written = 0;
     while (written < count)
     {
-        const ssize_t put = ::pwrite(m_fd, in + written, count - written, static_cast<off_t>(offset + written));
+        const ssize_t put =
+            ::pwrite(m_fd, in + written, count - written, static_cast<off_t>(offset + written));
         if (put < 0)
         {
             if (errno == EINTR)
@@ -213,18 +214,7 @@ int Folder::open(std::string_view path, bool followLink)
     const std::string native = nativePath(path);
     if (native.empty())
         return ENOENT;
-    const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
-    if (fd < 0)
-        return lastError();
-    DIR* dir = ::fdopendir(fd);
-    if (!dir)
-    {
-        const int error = lastError();
-        ::close(fd);
-        return error;
-    }
-    m_dir = dir;
-    return 0;
+    return adopt(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
 }
 
 int Folder::openChild(const Folder& parent, const std::string& name)
@@ -232,8 +222,12 @@ int Folder::openChild(const Folder& parent, const std::string& name)
     close();
     if (!parent.m_dir)
         return EBADF;
-    const int fd = ::openat(::dirfd(static_cast<DIR*>(parent.m_dir)), name.c_str(),
-                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return adopt(::openat(::dirfd(static_cast<DIR*>(parent.m_dir)), name.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+int Folder::adopt(int fd)
+{
     if (fd < 0)
         return lastError();
     DIR* dir = ::fdopendir(fd);

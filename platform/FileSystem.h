@@ -97,6 +97,9 @@ public:
     bool isReadOnly(const std::string& name) const noexcept;
 
 private:
+    // Takes over an open folder descriptor (or the error of a failed open, fd < 0).
+    int adopt(int fd);
+
     void* m_dir = nullptr; // DIR*, kept out of this header
 };
 

@@ -1,31 +1,11 @@
 #include "foundation/XDateTime.h"
 
+#include "foundation/DateParts_support.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <string>
-
-namespace
-{
-
-constexpr int Hms(int hours, int minutes, int seconds, int milliseconds = 0)
-{
-    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
-}
-
-XDate Ymd(int year, int month, int day)
-{
-    XDate date;
-    date.SetYMD(year, month, day);
-    return date;
-}
-
-std::string Text(const XString& s)
-{
-    return std::string(s.CStr(), s.Length());
-}
-
-} // namespace
 
 TEST(XDateTime, formatsDateThenTimeAndNeedsBothParts)
 {
@@ -48,7 +28,8 @@ TEST(XDateTime, formatsDateThenTimeAndNeedsBothParts)
         EXPECT_EQ(Text(value.Format(c.pattern)), c.expected);
     }
     // The zero-padded hour of the update-file stamp, before a letter and at the end alike.
-    EXPECT_EQ(Text(XDateTime(Ymd(2026, 1, 5), XTime(Hms(9, 5, 3))).Format("YYYYMMDDHHNNSS")), "20260105090503");
+    EXPECT_EQ(Text(XDateTime(Ymd(2026, 1, 5), XTime(Hms(9, 5, 3))).Format("YYYYMMDDHHNNSS")),
+              "20260105090503");
     // The time pass also reads what the date pass wrote: "January" keeps its single letters, and the
     // "ss" of the test below becomes the seconds.
     EXPECT_EQ(Text(value.Format("MMMM")), "January");

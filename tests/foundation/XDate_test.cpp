@@ -1,6 +1,7 @@
 #include "foundation/XDate.h"
 
 #include "foundation/CommaLocale_support.h"
+#include "foundation/DateParts_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,6 @@
 
 namespace
 {
-
-XDate Ymd(int year, int month, int day)
-{
-    XDate date;
-    date.SetYMD(year, month, day);
-    return date;
-}
-
-std::string Text(const XString& s)
-{
-    return std::string(s.CStr(), s.Length());
-}
 
 // Fixes the two-digit-year window at a known current year for one test.
 class WindowYear
@@ -74,8 +63,8 @@ TEST(XDate, anchorsLeapYearsAndRunOn)
     EXPECT_FALSE(XDate::IsLeapYear(2026));
     EXPECT_EQ(XDate::DaysInMonth(2, 2024), 29);
     EXPECT_EQ(XDate::DaysInMonth(2, 2100), 28);
-    EXPECT_EQ(XDate::DaysInMonth(0, 2026), 31);  // December 2025
-    EXPECT_EQ(XDate::DaysInMonth(14, 2023), 29); // February 2024
+    EXPECT_EQ(XDate::DaysInMonth(0, 2026), 31);   // December 2025
+    EXPECT_EQ(XDate::DaysInMonth(14, 2023), 29);  // February 2024
     EXPECT_EQ(XDate::DaysInMonth(-10, 2025), 29); // February 2024
 }
 
@@ -190,7 +179,8 @@ TEST(XDate, namesStayEnglishWhateverTheLocale)
     march.tm_mday = 2;
     march.tm_wday = 1;
     std::strftime(native, sizeof native, "%B %A", &march);
-    ASSERT_STRNE(native, "March Monday") << "the locale must really have other names for this test to mean anything";
+    ASSERT_STRNE(native, "March Monday")
+        << "the locale must really have other names for this test to mean anything";
 
     EXPECT_EQ(Text(Ymd(2026, 3, 2).Format("MMMM DDDD")), "March Monday");
     XDate parsed;
@@ -211,35 +201,35 @@ TEST(XDate, parsesByPattern)
     const Case cases[] = {
         {"mm/dd/yyyy", "01/05/2026", true, 2026, 1, 5},
         {"mm/dd/yyyy", "1/5/2026", true, 2026, 1, 5},
-        {"d/m/yy", "5/1/26", true, 2026, 1, 5},              // single letters name day and month too
+        {"d/m/yy", "5/1/26", true, 2026, 1, 5}, // single letters name day and month too
         {"D-MMM-YYYY", "5-Jan-2026", true, 2026, 1, 5},
         {"dd-mmm-yyyy", "05-Jan-2026", true, 2026, 1, 5},
         {"dd-mmm-yyyy", "05-JAN-2026", true, 2026, 1, 5},
         {"DD-MMM-YYYY", "05-jan-2026", true, 2026, 1, 5},
-        {"dd-mmm-yyyy", "05-Ju-2026", true, 2026, 6, 5},     // the first name that begins with it
+        {"dd-mmm-yyyy", "05-Ju-2026", true, 2026, 6, 5}, // the first name that begins with it
         {"dd-mmm-yyyy", "05-Jul-2026", true, 2026, 7, 5},
-        {"dd-mmm-yyyy", "05-Xyz-2026", true, 2026, 12, 5},   // nothing matches: December
+        {"dd-mmm-yyyy", "05-Xyz-2026", true, 2026, 12, 5}, // nothing matches: December
         {"dd-mmm-yyyy", "05-December-2026", true, 2026, 12, 5},
         {"dd-mmmm-yyyy", "05-September-2026", true, 2026, 9, 5},
         {"yyyy-mm-dd", "2026-01-05", true, 2026, 1, 5},
         {"YYYY-MM-DD", "2026-01-05 13:05:09", true, 2026, 1, 5},
-        {"YYYYMMDD", "20260105", true, 2026, 1, 5},           // positions inside one token
-        {"DDMMMYYYY", "05 Jan 2026", true, 2026, 1, 5},       // three capital M stand alone
-        {"ddmmmyyyy", "05 Jan 2026", false, 0, 0, 0},         // one token: only the day is read
+        {"YYYYMMDD", "20260105", true, 2026, 1, 5},     // positions inside one token
+        {"DDMMMYYYY", "05 Jan 2026", true, 2026, 1, 5}, // three capital M stand alone
+        {"ddmmmyyyy", "05 Jan 2026", false, 0, 0, 0},   // one token: only the day is read
         {"MMM DD YYYY HH:NN:SS", "Jan  5 2014 18:06:15", true, 2014, 1, 5},
         {"MMM DD, YYYY", "Feb 28, 2026", true, 2026, 2, 28},
-        {"yy", "47", false, 0, 0, 0},                         // no month or day
+        {"yy", "47", false, 0, 0, 0}, // no month or day
         {"mm/dd/yy", "1/5/47", true, 1947, 1, 5},
         {"mm/dd/yy", "1/5/46", true, 2046, 1, 5},
         {"mm/dd/yy", "1/5/00", true, 2000, 1, 5},
-        {"mm/dd/yy", "1/5/2026", true, 2020, 1, 5},           // YY takes two digits of the token
-        {"mm/dd/yyyy", "1/5/26", false, 0, 0, 0},             // YYYY wants four digits
-        {"mm/dd/yyyy", "0/5/2026", true, 0, 0, 0},            // found, but a zero month is no date
+        {"mm/dd/yy", "1/5/2026", true, 2020, 1, 5}, // YY takes two digits of the token
+        {"mm/dd/yyyy", "1/5/26", false, 0, 0, 0},   // YYYY wants four digits
+        {"mm/dd/yyyy", "0/5/2026", true, 0, 0, 0},  // found, but a zero month is no date
         {"mm/dd/yyyy", "1/0/2026", true, 0, 0, 0},
         {"mm/dd/yyyy", "1/5", false, 0, 0, 0},
         {"mm/dd/yyyy", "", false, 0, 0, 0},
         {"mm/dd/yyyy", "a/b/cdef", false, 0, 0, 0},
-        {"mm/dd/yyyy", "1/32/2026", true, 2026, 2, 1},        // runs on like SetYMD
+        {"mm/dd/yyyy", "1/32/2026", true, 2026, 2, 1}, // runs on like SetYMD
         {"mm/dd/yyyy", "1/5/1599", true, 0, 0, 0},
     };
     for (const Case& c : cases)
@@ -295,7 +285,7 @@ TEST(XDate, isoAndOleDates)
         int day;
     };
     const Case cases[] = {
-        {0.0, XDate::Empty}, {1.0, 109572}, {2.0, 109573}, {45000.99999, 109571 + 45000},
+        {0.0, XDate::Empty}, {1.0, 109572},  {2.0, 109573},         {45000.99999, 109571 + 45000},
         {-1.25, 109570},     {-0.5, 109571}, {1e300, XDate::Empty},
     };
     for (const Case& c : cases)

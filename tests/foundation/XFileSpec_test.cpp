@@ -1,6 +1,7 @@
 #include "foundation/XFileSpec.h"
 
 #include "foundation/TempFolder_support.h"
+#include "foundation/ThrownMessage_support.h"
 #include "foundation/XException.h"
 
 #include <gtest/gtest.h>
@@ -15,23 +16,6 @@ namespace
 std::string Str(const char* text)
 {
     return text ? std::string(text) : std::string("<null>");
-}
-
-// The message of the XException that action throws, or "<none>".
-template <typename Action>
-std::string MessageOf(Action action, int* code = nullptr)
-{
-    try
-    {
-        action();
-    }
-    catch (const XException& error)
-    {
-        if (code)
-            *code = error.Code();
-        return error.what();
-    }
-    return "<none>";
 }
 
 } // namespace
@@ -82,7 +66,8 @@ TEST(XFileSpec, relativePathsAreRefused)
     for (const char* path : {"./x", ".\\x.txt", "..", ".hidden"})
     {
         SCOPED_TRACE(path);
-        EXPECT_EQ(MessageOf([&] { XFileSpec spec(path); }), std::string("No support for relative paths: ") + path);
+        EXPECT_EQ(MessageOf([&] { XFileSpec spec(path); }),
+                  std::string("No support for relative paths: ") + path);
     }
 }
 
@@ -153,8 +138,8 @@ TEST(XFileSpec, pathsOverTheLimitAreRefusedAndNeverCut)
     spec.SetPath(folder.c_str());
     const std::string tooLong = filling + "n";
     EXPECT_EQ(MessageOf([&] { spec.SetName(tooLong.c_str()); }),
-              "Appended length (" + std::to_string(tooLong.size()) + ") would make path length exceed maximum " +
-                  std::to_string(max - folder.size()) + ".");
+              "Appended length (" + std::to_string(tooLong.size()) +
+                  ") would make path length exceed maximum " + std::to_string(max - folder.size()) + ".");
     EXPECT_EQ(Str(spec.GetPath()), folder);
 
     // A folder needs room for its closing separator as well.
@@ -166,7 +151,8 @@ TEST(XFileSpec, pathsOverTheLimitAreRefusedAndNeverCut)
     const std::string longPath = folder + tooLong;
     XFileSpec kept("/kept");
     EXPECT_EQ(MessageOf([&] { kept.SetPath(longPath.c_str()); }),
-              "Path length (" + std::to_string(longPath.size()) + ") exceeds maximum " + std::to_string(max) + ".");
+              "Path length (" + std::to_string(longPath.size()) + ") exceeds maximum " + std::to_string(max) +
+                  ".");
     EXPECT_STREQ(kept.GetPath(), "/kept");
     XFileSpec exact((folder + filling).c_str());
     EXPECT_EQ(exact.Path().Length(), max);
@@ -267,7 +253,8 @@ TEST(XFileSpec, deletionNeverFollowsASymbolicLink)
 TEST(XFileSpec, deleteFilesMatchesPatternsIgnoringCaseAndLeavesFolders)
 {
     TempFolder temp;
-    for (const char* name : {"Update 20260105130509.QDW", "old.qdw", "x.qdwx", "keep.qef", "README", ".hidden.qdw"})
+    for (const char* name :
+         {"Update 20260105130509.QDW", "old.qdw", "x.qdwx", "keep.qef", "README", ".hidden.qdw"})
         WriteRawFile(temp / name, "x");
     std::filesystem::create_directories(temp / "sub.qdw");
     WriteRawFile(temp / "sub.qdw/inner.qdw", "x");
@@ -307,7 +294,8 @@ TEST(XFileSpec, deletionReportsProgressWhichMayStopIt)
     for (int i = 0; i < 5; ++i)
         WriteRawFile(temp / ("f" + std::to_string(i)), "x");
     Stopper stopper;
-    EXPECT_EQ(MessageOf([&] { XFileSpec(temp.Path().c_str()).DeleteContents(&stopper); }), "Cancelled by user.");
+    EXPECT_EQ(MessageOf([&] { XFileSpec(temp.Path().c_str()).DeleteContents(&stopper); }),
+              "Cancelled by user.");
     EXPECT_EQ(stopper.m_calls, 1);
     EXPECT_EQ(stopper.m_last, 1u);
     int left = 0;
@@ -344,7 +332,8 @@ TEST(XFileSpec, renameReplacesTheTarget)
     EXPECT_EQ(ReadRawFile(temp / "Update.QDW"), "new");
     EXPECT_FALSE(RawExists(temp / "Update.QDW.tmp"));
     int code = 0;
-    EXPECT_EQ(MessageOf([&] { XFileSpec((temp / "gone").c_str()).RenameTo(XFileSpec((temp / "x").c_str())); }, &code),
+    EXPECT_EQ(MessageOf([&] { XFileSpec((temp / "gone").c_str()).RenameTo(XFileSpec((temp / "x").c_str())); },
+                        &code),
               "Could not rename spec: " + temp / "gone");
     EXPECT_EQ(code, ENOENT);
 }

@@ -1,6 +1,7 @@
 #include "foundation/XFile.h"
 
 #include "foundation/TempFolder_support.h"
+#include "foundation/ThrownMessage_support.h"
 #include "foundation/XException.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,6 @@
 
 namespace
 {
-
-template <typename Action>
-std::string MessageOf(Action action, int* code = nullptr)
-{
-    try
-    {
-        action();
-    }
-    catch (const XException& error)
-    {
-        if (code)
-            *code = error.Code();
-        return error.what();
-    }
-    return "<none>";
-}
 
 XFileSpec Spec(const std::string& path)
 {
@@ -69,7 +54,8 @@ TEST(XFile, openModes)
     };
     const Case cases[] = {
         {"write alone empties", XFile::ModeWrite, "new", "new", 0},
-        {"write with append adds at the end", XFile::ModeWrite | XFile::ModeAppend, "+more", "existing+more", 8},
+        {"write with append adds at the end", XFile::ModeWrite | XFile::ModeAppend, "+more", "existing+more",
+         8},
         {"read and write keep the content", XFile::ModeRead | XFile::ModeWrite, "EX", "EXisting", 8},
         {"read alone leaves the file", XFile::ModeRead, "", "existing", 8},
     };

@@ -92,11 +92,11 @@ TEST(XFolderIterator, listsFilesAndOnRequestFolders)
     WriteRawFile(temp / "readonly.qef", "x");
     ::chmod((temp / "readonly.qef").c_str(), 0444);
 
-    EXPECT_EQ(Names(List(temp.Path(), "*.*", 0)),
-              (Names_t{".hidden", "README", "Update 20260105130509.QDW", "keep.qef", "link", "readonly.qef", "x.qdwx"}));
+    EXPECT_EQ(Names(List(temp.Path(), "*.*", 0)), (Names_t{".hidden", "README", "Update 20260105130509.QDW",
+                                                           "keep.qef", "link", "readonly.qef", "x.qdwx"}));
     EXPECT_EQ(Names(List(temp.Path(), "*.*", XFolderIterator::IncludeFolders)),
-              (Names_t{".hidden", "AATP1/", "README", "Update 20260105130509.QDW", "keep.qef", "link", "readonly.qef",
-                       "sub.qdw/", "x.qdwx"}));
+              (Names_t{".hidden", "AATP1/", "README", "Update 20260105130509.QDW", "keep.qef", "link",
+                       "readonly.qef", "sub.qdw/", "x.qdwx"}));
     EXPECT_EQ(Names(List(temp.Path(), "*.qdw", 0)), (Names_t{"Update 20260105130509.QDW"}));
     EXPECT_EQ(Names(List(temp.Path(), "*.QDW", XFolderIterator::IncludeFolders)),
               (Names_t{"Update 20260105130509.QDW", "sub.qdw/"}));

@@ -1,23 +1,10 @@
 #include "foundation/XTime.h"
 
+#include "foundation/DateParts_support.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace
-{
-
-constexpr int Hms(int hours, int minutes, int seconds, int milliseconds = 0)
-{
-    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
-}
-
-std::string Text(const XString& s)
-{
-    return std::string(s.CStr(), s.Length());
-}
-
-} // namespace
 
 TEST(XTime, formatsEveryPatternRun)
 {
@@ -40,10 +27,10 @@ TEST(XTime, formatsEveryPatternRun)
         {Hms(11, 59, 59, 999), "HH:NN:SS.LLL AA", "11:59:59.999 AM"},
         {Hms(9, 5, 3), "hh:NN:SS", "9:05:03"},
         {Hms(9, 5, 3), "HH:NN", "9:05"},
-        {Hms(9, 5, 3), "HHh", "HHh"},      // a run of three is copied
+        {Hms(9, 5, 3), "HHh", "HHh"}, // a run of three is copied
         {Hms(9, 5, 3), "NNN-S-L-LL-A", "NNN-S-L-LL-A"},
-        {Hms(9, 5, 3), "HHNN", "0905"},     // a letter follows: leading zero
-        {Hms(9, 5, 3), "HH", "09"},         // the end of the pattern: leading zero
+        {Hms(9, 5, 3), "HHNN", "0905"}, // a letter follows: leading zero
+        {Hms(9, 5, 3), "HH", "09"},     // the end of the pattern: leading zero
         {Hms(9, 5, 3), "at HH o'clock", "at 9 o'clock"},
         {Hms(26, 10, 0), "HH:NN", "26:10"}, // parsed values may pass the end of the day
         {Hms(8, 0, 0), "YYYY-MM-DD", "YYYY-MM-DD"},
@@ -80,7 +67,7 @@ TEST(XTime, parsesByWalkingPatternAndText)
         {"HH:NN:SS.LLL", "13:05:09.007", true, Hms(13, 5, 9, 7)},
         {"HH:NN:SS", "7:5:3", true, Hms(7, 5, 3)}, // a digit run takes only digits
         {"HHNNSS", "130509", true, Hms(13, 5, 9)},
-        {"HH:NN", ":30", false, -1},              // no hour
+        {"HH:NN", ":30", false, -1}, // no hour
         {"HH:NN", "", false, -1},
         {"dd-mmm-yyyy hh:nn:ss", "05-Jan-2026 13:05:09", true, Hms(13, 5, 9)},
         {"dd-mmm-yyyy hh:nn:ss", "05-Jan-2026 9:05:09", true, Hms(9, 5, 9)},

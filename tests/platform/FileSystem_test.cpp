@@ -1,0 +1,109 @@
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace
+{
+
+class Scratch
+{
+public:
+    Scratch()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-fs-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp");
+        m_path = pattern + "/";
+    }
+    ~Scratch()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
+    }
+    std::string operator/(const std::string& relative) const { return m_path + relative; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+} // namespace
+
+TEST(FileSystem, relativePathsNameNothing)
+{
+    Scratch scratch;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
+    std::ofstream("here.txt") << "x";
+    EXPECT_EQ(pathKind("here.txt", true), EntryKind::Missing);
+    EXPECT_EQ(createNewFile("new.txt"), ENOENT);
+    EXPECT_EQ(makeFolder("C:"), ENOENT);
+    File file;
+    EXPECT_EQ(file.open("here.txt", true, false, false), ENOENT);
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "new.txt"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "C:"));
+}
+
+TEST(FileSystem, kindsAndLinks)
+{
+    Scratch scratch;
+    std::filesystem::create_directory(scratch / "dir");
+    std::filesystem::create_directory_symlink(scratch / "dir", scratch / "link");
+    EXPECT_EQ(pathKind(scratch / "dir", false), EntryKind::Folder);
+    EXPECT_EQ(pathKind(scratch / "link", false), EntryKind::Link);
+    EXPECT_EQ(pathKind(scratch / "link", true), EntryKind::Folder);
+    EXPECT_EQ(pathKind("/dev/null", true), EntryKind::Other);
+
+    Folder top;
+    ASSERT_EQ(top.open(scratch.Path(), true), 0);
+    Folder child;
+    EXPECT_EQ(child.openChild(top, "dir"), 0);
+    EXPECT_NE(child.openChild(top, "link"), 0); // a link is never entered
+    EXPECT_FALSE(child.isOpen());
+    Folder viaLink;
+    EXPECT_NE(viaLink.open(scratch / "link", false), 0);
+    EXPECT_EQ(viaLink.open(scratch / "link", true), 0);
+}
+
+TEST(FileSystem, filesReadAndWriteAtOffsets)
+{
+    Scratch scratch;
+    File file;
+    ASSERT_EQ(file.open(scratch / "f", true, true, false), 0);
+    EXPECT_EQ(file.writeAt(3, "abc", 3), 0);
+    std::int64_t size = 0;
+    EXPECT_EQ(file.size(size), 0);
+    EXPECT_EQ(size, 6);
+    char buffer[10];
+    std::size_t done = 0;
+    EXPECT_EQ(file.readAt(2, buffer, sizeof buffer, done), 0);
+    EXPECT_EQ(std::string(buffer, done), std::string("\0abc", 4));
+    EXPECT_EQ(file.readAt(-1, buffer, 1, done), EINVAL);
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(file.writeAt(0, "x", 1), EBADF);
+}
+
+TEST(Clock, localNowIsInRange)
+{
+    const LocalTime now = localNow();
+    EXPECT_GE(now.year, 2024);
+    EXPECT_GE(now.month, 1);
+    EXPECT_LE(now.month, 12);
+    EXPECT_GE(now.day, 1);
+    EXPECT_LE(now.day, 31);
+    EXPECT_LE(now.hour, 23);
+    EXPECT_LE(now.minute, 59);
+    EXPECT_LE(now.second, 59);
+    EXPECT_LE(now.millisecond, 999);
+}
