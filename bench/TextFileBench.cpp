@@ -16,8 +16,8 @@ int main(int argc, char** argv)
     const std::string folder = argc > 3 ? argv[3] : "/tmp";
 
     // A mix of short codes, numbers, dates and names, like a student table.
-    const std::vector<XString> values = {"100234", "Smith", "Anne-Marie", "05/01/2026", "", "Y", "12.5000",
-                                         "Caf\xE9 Street 12", "N", "7"};
+    const std::vector<XString> values = {"100234", "Smith",   "Anne-Marie",        "05/01/2026", "",
+                                         "Y",      "12.5000", "Caf\xE9 Street 12", "N",          "7"};
     const XFileSpec spec((folder + "/text_file_bench.qef").c_str());
     const auto start = std::chrono::steady_clock::now();
     XTextFile file;
@@ -31,8 +31,8 @@ int main(int argc, char** argv)
     const double bytes = static_cast<double>(file.Size());
     file.Commit();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%ld rows x %d fields: %.2f s, %.0f rows/s, %.1f MB/s\n", rows, fields, seconds, rows / seconds,
-                bytes / seconds / 1e6);
+    std::printf("%ld rows x %d fields: %.2f s, %.0f rows/s, %.1f MB/s\n", rows, fields, seconds,
+                rows / seconds, bytes / seconds / 1e6);
     spec.Delete();
     return 0;
 }

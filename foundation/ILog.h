@@ -16,7 +16,8 @@ public:
     virtual const char* Log(int level, const char* text) = 0;
     // As Log, printf-style; returns the formatted text (valid until the thread's next call).
     virtual const char* LogF(int level, const char* format, ...) __attribute__((format(printf, 3, 4))) = 0;
-    virtual const char* LogV(int level, const char* format, va_list args) __attribute__((format(printf, 3, 0))) = 0;
+    virtual const char* LogV(int level, const char* format, va_list args)
+        __attribute__((format(printf, 3, 0))) = 0;
     // Puts one record out, unfiltered.
     virtual void Write(int level, const char* text) = 0;
 };

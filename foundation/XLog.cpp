@@ -9,8 +9,8 @@
 namespace
 {
 
-constexpr const char* LevelNames[] = {"Proprietary", "Verbose", "Debug",   "Time",  "Info", "Progress",
-                                      "Note",        "Warning", "Error",   "Fatal", "None"};
+constexpr const char* LevelNames[] = {"Proprietary", "Verbose", "Debug", "Time",  "Info", "Progress",
+                                      "Note",        "Warning", "Error", "Fatal", "None"};
 
 } // namespace
 

@@ -42,7 +42,8 @@ public:
     const char* Log(int level, const char* text) override;
     // Formats into a per-thread buffer (numbers in the "C" locale) and passes it to Log.
     const char* LogF(int level, const char* format, ...) override __attribute__((format(printf, 3, 4)));
-    const char* LogV(int level, const char* format, va_list args) override __attribute__((format(printf, 3, 0)));
+    const char* LogV(int level, const char* format, va_list args) override
+        __attribute__((format(printf, 3, 0)));
 
     int MinimumLevel() const noexcept { return m_minimumLevel; }
     int ThrowLevel() const noexcept { return m_throwLevel; }

@@ -22,9 +22,7 @@ XLogFile& XProcessLog()
     return log;
 }
 
-XLogFile::XLogFile(int minimumLevel, int throwLevel) noexcept : XLog(minimumLevel, throwLevel)
-{
-}
+XLogFile::XLogFile(int minimumLevel, int throwLevel) noexcept : XLog(minimumLevel, throwLevel) {}
 
 XLogFile::~XLogFile() = default;
 

@@ -54,9 +54,7 @@ XString XXmlUnescape(const XString& text)
     return out;
 }
 
-XXmlFile::XXmlFile() : m_file(std::make_unique<XTextFile>(' ', "\"", "\"", ""))
-{
-}
+XXmlFile::XXmlFile() : m_file(std::make_unique<XTextFile>(' ', "\"", "\"", "")) {}
 
 XXmlFile::~XXmlFile() = default;
 

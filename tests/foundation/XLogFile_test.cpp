@@ -81,7 +81,9 @@ TEST(XLogFile, UnwritableFile_fallsBackToAStampedName)
     const std::string stamped = log.Spec().GetPath();
     EXPECT_EQ(Shape(stamped.substr(folder.Path().size())), "aaa-99999999999999.aaa") << stamped;
     const std::string content = ReadRawFile(stamped);
-    EXPECT_EQ(content.rfind("XLogFile::Start(): Could not open file ( 21 ): " + (folder / "run.log") + "\r\n", 0), 0U)
+    EXPECT_EQ(
+        content.rfind("XLogFile::Start(): Could not open file ( 21 ): " + (folder / "run.log") + "\r\n", 0),
+        0U)
         << content;
     EXPECT_NE(content.find("\r\nrecord\r\n"), std::string::npos);
 }

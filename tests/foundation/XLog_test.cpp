@@ -1,6 +1,6 @@
 #include "foundation/XLog.h"
 
-#include "foundation/XException.h"
+#include "foundation/ThrownMessage_support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ public:
 TEST(XLog, LevelName_namesEveryLevelAndUnknownOthers)
 {
     const std::pair<int, const char*> cases[] = {
-        {-1, "Unknown"}, {0, "Proprietary"}, {1, "Verbose"}, {2, "Debug"},    {3, "Time"},
-        {4, "Info"},     {5, "Progress"},    {6, "Note"},    {7, "Warning"},  {8, "Error"},
+        {-1, "Unknown"}, {0, "Proprietary"}, {1, "Verbose"},  {2, "Debug"},   {3, "Time"},
+        {4, "Info"},     {5, "Progress"},    {6, "Note"},     {7, "Warning"}, {8, "Error"},
         {9, "Fatal"},    {10, "None"},       {11, "Unknown"},
     };
     for (const auto& [level, name] : cases)
@@ -48,23 +48,14 @@ TEST(XLog, Log_writesFromTheMinimumAndThrowsFromTheThrowLevel)
     {
         SCOPED_TRACE(c.level);
         RecordingLog log(XLog::Info, XLog::Fatal);
+        int code = -1;
+        const char* result = nullptr;
+        EXPECT_EQ(MessageOf([&] { result = log.Log(c.level, "message"); }, &code),
+                  c.thrown ? "message" : "<none>");
         if (c.thrown)
-        {
-            try
-            {
-                log.Log(c.level, "message");
-                ADD_FAILURE() << "no exception";
-            }
-            catch (const XException& error)
-            {
-                EXPECT_STREQ(error.what(), "message");
-                EXPECT_EQ(error.Code(), 0);
-            }
-        }
+            EXPECT_EQ(code, 0);
         else
-        {
-            EXPECT_STREQ(log.Log(c.level, "message"), "message");
-        }
+            EXPECT_STREQ(result, "message");
         EXPECT_EQ(log.records.size(), c.written ? 1U : 0U);
     }
 }

@@ -1,6 +1,7 @@
 #include "foundation/XTextFile.h"
 
 #include "foundation/TempFolder_support.h"
+#include "foundation/ThrownMessage_support.h"
 #include "foundation/XException.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST(XTextFile, ReopeningStartsALine)
 
 // Writing through a temporary file.
 
-struct CommitFixture : ::testing::Test
+struct XTextFileTemporary : ::testing::Test
 {
     TempFolder folder;
     std::string target = folder / "Students.qef";
@@ -133,7 +134,7 @@ struct CommitFixture : ::testing::Test
     std::string Temporary() const { return XTextFile::TemporarySpec(spec).GetPath(); }
 };
 
-TEST_F(CommitFixture, Commit_replacesTheTargetOnlyAtTheEnd)
+TEST_F(XTextFileTemporary, Commit_replacesTheTargetOnlyAtTheEnd)
 {
     XTextFile file;
     file.OpenTemporary(spec);
@@ -150,7 +151,7 @@ TEST_F(CommitFixture, Commit_replacesTheTargetOnlyAtTheEnd)
     EXPECT_FALSE(file.IsTemporary());
 }
 
-TEST_F(CommitFixture, AbandonedWrite_leavesThePreviousFile)
+TEST_F(XTextFileTemporary, AbandonedWrite_leavesThePreviousFile)
 {
     {
         XTextFile file;
@@ -168,7 +169,7 @@ TEST_F(CommitFixture, AbandonedWrite_leavesThePreviousFile)
     EXPECT_FALSE(RawExists(Temporary()));
 }
 
-TEST_F(CommitFixture, FailedCommit_throwsAndLeavesThePreviousTarget)
+TEST_F(XTextFileTemporary, FailedCommit_throwsAndLeavesThePreviousTarget)
 {
     // A folder where the file should go cannot be replaced by a file.
     const std::string blocked = folder / "Blocked.qef";
@@ -183,22 +184,14 @@ TEST_F(CommitFixture, FailedCommit_throwsAndLeavesThePreviousTarget)
     EXPECT_FALSE(RawExists(folder / ".Blocked.qef.partial"));
 }
 
-TEST_F(CommitFixture, CommitAfterAnEarlyClose_isRefused)
+TEST_F(XTextFileTemporary, CommitAfterAnEarlyClose_isRefused)
 {
     // A file closed before its commit (a write error closes it too) is not trusted.
     XTextFile file;
     file.OpenTemporary(spec);
     file.WriteField(XString("new"));
     file.Close();
-    try
-    {
-        file.Commit();
-        FAIL() << "no exception";
-    }
-    catch (const XException& error)
-    {
-        EXPECT_EQ(std::string(error.what()), "Error writing to file: " + Temporary());
-    }
+    EXPECT_EQ(MessageOf([&] { file.Commit(); }), "Error writing to file: " + Temporary());
     EXPECT_EQ(ReadRawFile(target), "old\r\n");
     EXPECT_FALSE(RawExists(Temporary()));
 }
@@ -233,10 +226,18 @@ TEST(XTextFile, ReadToken_followsTerminatorsQuotesAndLineBreaks)
          {{"=", true, "A", '='}, {" />", true, "C:\\A B/x", '/'}}},
         {"terminator first gives the empty token", "/>", {{" />", true, "", '/'}}},
         {"control bytes dropped, 0xFF and other high bytes kept",
-         std::string("a\x01" "b\x7F\xFF\xE9\x80\x1F" "c", 9),
-         {{" ", true, "ab\x7F\xFF\xE9\x80" "c", 'c'}}},
+         std::string("a\x01"
+                     "b\x7F\xFF\xE9\x80\x1F"
+                     "c",
+                     9),
+         {{" ", true,
+           "ab\x7F\xFF\xE9\x80"
+           "c",
+           'c'}}},
         {"a NUL byte is dropped", std::string("a\0b", 3), {{" ", true, "ab", 'b'}}},
-        {"doubled quote reopens quoting", "\"a\"\"b c\" d", {{" ", true, "ab c", ' '}, {" ", true, "d", 'd'}}},
+        {"doubled quote reopens quoting",
+         "\"a\"\"b c\" d",
+         {{" ", true, "ab c", ' '}, {" ", true, "d", 'd'}}},
         {"quote left open to the line end", "\"abc\r\nx", {{" ", true, "abc", '\r'}}},
         {"TAB is kept inside a token", "a\tb c", {{" ", true, "a\tb", ' '}}},
         {"end of file at once", "", {{" ", false, "unchanged", 0}}},

@@ -48,7 +48,8 @@ std::vector<Element> ReadConfig(const XFileSpec& spec, const char* root = "Schoo
         XString name;
         XString value;
         if (xml.ReadAttribute(name, value))
-            elements.push_back({std::string(tag.View()), std::string(name.View()), std::string(value.View())});
+            elements.push_back(
+                {std::string(tag.View()), std::string(name.View()), std::string(value.View())});
         xml.NextLine();
     }
     return elements;
@@ -68,12 +69,12 @@ TEST(XXmlFile, StateFile_hasTheExactLines)
 {
     TempFolder folder;
     const XFileSpec spec((folder / "SchoolConfig.xml").c_str());
-    WriteConfig(spec, {{"LastDSN", "LastDSNValue", "Source"}, {"UpdateDate", "UpdateDateValue", "04-Oct-2014"}});
-    EXPECT_EQ(ReadRawFile(folder / "SchoolConfig.xml"),
-              "<SchoolConfig>\r\n"
-              "<LastDSN LastDSNValue=\"Source\"/>\r\n"
-              "<UpdateDate UpdateDateValue=\"04-Oct-2014\"/>\r\n"
-              "</SchoolConfig>\r\n");
+    WriteConfig(spec,
+                {{"LastDSN", "LastDSNValue", "Source"}, {"UpdateDate", "UpdateDateValue", "04-Oct-2014"}});
+    EXPECT_EQ(ReadRawFile(folder / "SchoolConfig.xml"), "<SchoolConfig>\r\n"
+                                                        "<LastDSN LastDSNValue=\"Source\"/>\r\n"
+                                                        "<UpdateDate UpdateDateValue=\"04-Oct-2014\"/>\r\n"
+                                                        "</SchoolConfig>\r\n");
     EXPECT_FALSE(RawExists(XTextFile::TemporarySpec(spec).GetPath()));
 }
 
@@ -188,8 +189,8 @@ TEST(XXmlFile, Reader_unescapesThePredefinedEntitiesOnly)
         const char* expected;
     } cases[] = {
         {"&amp;&lt;&gt;&quot;&apos;", "&<>\"'"},
-        {"a & b", "a & b"},         // as written by a writer that does not escape
-        {"&amp;lt;", "&lt;"},       // one pass only
+        {"a & b", "a & b"},   // as written by a writer that does not escape
+        {"&amp;lt;", "&lt;"}, // one pass only
         {"&bogus; &#65; &", "&bogus; &#65; &"},
         {"&lt", "&lt"},
     };
@@ -217,10 +218,19 @@ TEST(XXmlFile, MalformedFiles_giveNoElementsOrFalse)
         {"root cut off", "<School", false, {}},
         {"no root, only junk", "\x01\x02\xFF garbage\r\n", false, {}},
         {"only the end tag", "</SchoolConfig>\r\n", false, {}},
-        {"value cut off inside its quotes", "<SchoolConfig>\r\n<UpdateDate UpdateDateValue=\"05-Ja", true, {}},
+        {"value cut off inside its quotes",
+         "<SchoolConfig>\r\n<UpdateDate UpdateDateValue=\"05-Ja",
+         true,
+         {}},
         {"value cut off after its name", "<SchoolConfig>\r\n<UpdateDate UpdateDateValue=", true, {}},
-        {"attribute without a value", "<SchoolConfig>\r\n<A B/>\r\n<C D=\"e\"/>\r\n", true, {{"C", "D", "e"}}},
-        {"quote never closed on its line", "<SchoolConfig>\r\n<A B=\"x/>\r\n<C D=\"e\"/>\r\n", true, {{"C", "D", "e"}}},
+        {"attribute without a value",
+         "<SchoolConfig>\r\n<A B/>\r\n<C D=\"e\"/>\r\n",
+         true,
+         {{"C", "D", "e"}}},
+        {"quote never closed on its line",
+         "<SchoolConfig>\r\n<A B=\"x/>\r\n<C D=\"e\"/>\r\n",
+         true,
+         {{"C", "D", "e"}}},
         {"brackets only", "<SchoolConfig>\r\n<<<>>>\r\n<\r\n<", true, {}},
         {"NUL bytes", std::string("<SchoolConfig>\r\n<A\0 B=\"\0x\"/>\r\n", 30), true, {{"A", "B", "x"}}},
     };
