@@ -148,7 +148,7 @@ TEST(RunLog, rotation_keepsTheSevenNewestOfExactlyItsOwnName)
     std::vector<std::string> expected(own.begin() + 3, own.end());
     expected.push_back(logName("1"));
     expected.insert(expected.end(), others.begin(), others.end());
-    expected.push_back("BridgeStatus.tmp");
+    expected.insert(expected.end(), {"BridgeStatus.tmp", "Data ExtractorStatus.tmp", "finished_bridge.tmp"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(cli::fileNames(exportFolder), expected);
     EXPECT_TRUE(fs::is_directory(exportFolder / "Education_Edge-1-2000-01-01.log"));
