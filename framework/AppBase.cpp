@@ -555,8 +555,11 @@ int AppBase::validateVersion(int code)
     case 1:
         writeProgress(startProgress, 1);
         return code;
+    case 2:
+        return code;
     default:
-        return cannedProgress(code);
+        emptyProgressBlock();
+        return code;
     }
 }
 
