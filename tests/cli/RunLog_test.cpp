@@ -51,7 +51,13 @@ TEST(RunLog, run_logsIntoTheExportFolderUnderTheSchoolsName)
     EXPECT_NE(
         log.find(": Informational LogManager::setupLogFile: Log file " + logFile.string() + " setup.\r\n"),
         std::string::npos);
-    EXPECT_NE(log.find("\r\nVeldmoor Data Extractor for Education Edge File\r\n"), std::string::npos);
+    // The header's two calls on the logger each add a block: the plain one, then the titled one.
+    const auto plainBlock = log.find("\r\nLog File\r\n");
+    const auto titledBlock = log.find("\r\nVeldmoor Data Extractor for Education Edge File\r\n");
+    ASSERT_NE(plainBlock, std::string::npos);
+    ASSERT_NE(titledBlock, std::string::npos);
+    EXPECT_LT(plainBlock, titledBlock);
+    EXPECT_LT(titledBlock, log.find("AppBase::LogHeader: App Framework Version: 1.0.0.2\r\n"));
     EXPECT_NE(log.find("Debug         AppBase::LogHeader: Command: run\r\n"), std::string::npos);
     EXPECT_NE(log.find("Debug         AppBase::LogHeader: school=12 a/b\r\n"), std::string::npos);
     EXPECT_NE(log.find("Debug         AppBase::LogHeader: pwd is internal only.\r\n"), std::string::npos);
