@@ -52,8 +52,8 @@ struct SchoolSetting
 
 // The host's per-school attributes and the parameters they pre-fill; the password stays encoded.
 const SchoolSetting schoolSettings[] = {
-    {"OrmelImportFolder", "default", "path"},   {"OrmelDSN", "connection", "dsn"},
-    {"OrmelUserName", "connection", "user"},    {"OrmelPassword", "connection", "pwdencode"},
+    {"OrmelImportFolder", "default", "path"},      {"OrmelDSN", "connection", "dsn"},
+    {"OrmelUserName", "connection", "user"},       {"OrmelPassword", "connection", "pwdencode"},
     {"OrmelSchoolDistrict", "school", "district"}, {"SchoolNumber", "school", "school"},
 };
 } // namespace

@@ -58,8 +58,8 @@ void AppBase::writeStatusFiles(int failed, const QString& folder, const QString&
     if (folder.isEmpty())
         return;
     // The host reads the file as one line, whatever the message holds.
-    const QString outcome = failed ? QStringLiteral("Failed\t") + lineField(message)
-                                   : QStringLiteral("Succeeded\tSucceeded");
+    const QString outcome =
+        failed ? QStringLiteral("Failed\t") + lineField(message) : QStringLiteral("Succeeded\tSucceeded");
     writeMarkerFile(folder, m_appType + QStringLiteral("Status.tmp"),
                     now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) + u'\t' + outcome);
     writeMarkerFile(folder, m_appFinishedFile, QStringLiteral("finished"));
@@ -252,7 +252,8 @@ int AppBase::commandParams(QString& error)
         }
         writeProgress(startProgress, static_cast<int>(params->size()));
         for (const std::unique_ptr<AppParam>& record : *params)
-            writeParams(record->key(), record->type(), record->name(), record->help(), record->defaultValue());
+            writeParams(record->key(), record->type(), record->name(), record->help(),
+                        record->defaultValue());
         writeProgress(endProgress);
         return 0;
     }
@@ -431,8 +432,9 @@ int AppBase::commandTest(const QString& group, QString& message)
         }
         catch (...)
         {
-            message = m_appType + QStringLiteral(" threw an uncaught exception, please contact Veldmoor Software "
-                                                 "Support to fix this issue.");
+            message =
+                m_appType + QStringLiteral(" threw an uncaught exception, please contact Veldmoor Software "
+                                           "Support to fix this issue.");
             writeError(m_appType + QStringLiteral(" Problem"), message);
             result = 1;
         }
@@ -685,16 +687,18 @@ QString AppBase::AppDataPath()
 
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
     {
-        writeLog(4, QStringLiteral("appPath: ") + folder + QStringLiteral(" doesn't exist or is blank"), method);
+        writeLog(4, QStringLiteral("appPath: ") + folder + QStringLiteral(" doesn't exist or is blank"),
+                 method);
         return folder;
     }
     const QString hostFolder = QDir(folder).filePath(hostFolderName);
     if (m_oldShortName.isNull())
     {
-        writeLog(3,
-                 QStringLiteral("oldShortName_ not defined, please set in ApplicationBase, will try from base "
-                                "appPath folder"),
-                 method);
+        writeLog(
+            3,
+            QStringLiteral("oldShortName_ not defined, please set in ApplicationBase, will try from base "
+                           "appPath folder"),
+            method);
         return hostFolder + u'/';
     }
     const QString path = QDir(hostFolder).filePath(m_oldShortName);
@@ -724,7 +728,8 @@ QString AppBase::findHostConfigFile(QString& failedFolder)
     }
     // The listing holds "." and "..": the host folder itself and its parent are searched as well.
     const QDir hostFolder = dir;
-    for (const QString& entry : hostFolder.entryList(QDir::Dirs | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
+    for (const QString& entry :
+         hostFolder.entryList(QDir::Dirs | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
     {
         QDir candidate = hostFolder;
         if (!candidate.cd(entry))

@@ -124,8 +124,8 @@ protected:
     // The host's configuration file for "defaults": found below the application-data folder, or empty with
     // the folder where the search gave up.
     QString findHostConfigFile(QString& failedFolder);
-    // The canned answer that most validate codes share: 2 nothing, 3 "start_progress" alone, any other code an
-    // empty progress block. Returns the code.
+    // The canned answer that most validate codes share: 2 nothing, 3 "start_progress" alone, any other code
+    // an empty progress block. Returns the code.
     int cannedProgress(int code);
     // The current local time, by the logger's clock when there is a logger.
     QDateTime now() const;

@@ -14,13 +14,19 @@ namespace
 {
 // Field counts of the kinds the host reads on standard output: the smallest and the largest.
 const std::map<std::string, std::pair<size_t, size_t>> stdoutKinds = {
-    {"version", {6, 6}},      {"params", {6, 6}},          {"list", {5, 5}},          {"bridgelist", {5, 5}},
-    {"school_list", {5, 5}},  {"district_list", {5, 5}},   {"year_list", {5, 5}},     {"file", {4, 4}},
-    {"number", {4, 4}},       {"date", {5, 5}},            {"test", {4, 4}},          {"start_progress", {2, 2}},
-    {"end_progress", {1, 1}}, {"bridge_complete", {1, 1}}, {"inc_progress", {1, 2}},  {"warn_progress", {2, 2}},
-    {"start_setting", {1, 1}}, {"end_setting", {1, 1}},    {"setting", {4, 5}},       {"warning", {3, 3}},
-    {"log", {5, 5}},          {"hidden_param", {4, 4}},    {"tree", {6, 6}},          {"hidden", {6, 6}},
-    {"status", {4, 4}},       {"manage", {3, 3}},
+    {"version", {6, 6}},       {"params", {6, 6}},
+    {"list", {5, 5}},          {"bridgelist", {5, 5}},
+    {"school_list", {5, 5}},   {"district_list", {5, 5}},
+    {"year_list", {5, 5}},     {"file", {4, 4}},
+    {"number", {4, 4}},        {"date", {5, 5}},
+    {"test", {4, 4}},          {"start_progress", {2, 2}},
+    {"end_progress", {1, 1}},  {"bridge_complete", {1, 1}},
+    {"inc_progress", {1, 2}},  {"warn_progress", {2, 2}},
+    {"start_setting", {1, 1}}, {"end_setting", {1, 1}},
+    {"setting", {4, 5}},       {"warning", {3, 3}},
+    {"log", {5, 5}},           {"hidden_param", {4, 4}},
+    {"tree", {6, 6}},          {"hidden", {6, 6}},
+    {"status", {4, 4}},        {"manage", {3, 3}},
 };
 
 std::vector<std::string> fields(const std::string& line)

@@ -72,8 +72,8 @@ TEST(Defaults, searchBelowTheApplicationDataFolder)
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_NE(result.out.find("log\tInformational\t"), std::string::npos);
-        EXPECT_NE(result.out.find("\tOrmelConfig::AppDataPath\tappPath: " + (hostFolder(bridge) / "Tarvex").string() +
-                                  "\n"),
+        EXPECT_NE(result.out.find("\tOrmelConfig::AppDataPath\tappPath: " +
+                                  (hostFolder(bridge) / "Tarvex").string() + "\n"),
                   std::string::npos)
             << result.out;
     }
@@ -173,7 +173,8 @@ TEST(Defaults, aPathToAnExistingFolder_receivesTheStatusFiles)
     fs::create_directories(folder);
     const ProcessResult result = bridge.run({"defaults", "--path=" + folder.string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(cli::fileNames(folder), (std::vector<std::string>{"Data ExtractorStatus.tmp", "finished_bridge.tmp"}));
+    EXPECT_EQ(cli::fileNames(folder),
+              (std::vector<std::string>{"Data ExtractorStatus.tmp", "finished_bridge.tmp"}));
     EXPECT_TRUE(cli::matches(cli::readFile(folder / "Data ExtractorStatus.tmp"),
                              "\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}\tFailed\tFailed retrieving default "
                              "settings.\r\n"));

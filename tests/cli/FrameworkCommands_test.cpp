@@ -24,8 +24,9 @@ TEST(FrameworkCommands, version_answersWithTheBridgesIdentity)
     const std::string programFolder = fs::canonical(BridgeProcess::program()).parent_path().string();
     EXPECT_EQ(result.out, "start_progress\t1\n"
                           "version\ttarvex_de\t3.2.2.0\t2.00.0046\tEducation Edge (Data Extractor)\t" +
-                              programFolder + "/help/SMSGuide.pdf\n"
-                                              "end_progress\n");
+                              programFolder +
+                              "/help/SMSGuide.pdf\n"
+                              "end_progress\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitCode, 0);
 }
@@ -34,15 +35,16 @@ TEST(FrameworkCommands, paramsOfAGroup_listsItsRecordsInRegistrationOrder)
 {
     BridgeProcess bridge;
     const ProcessResult connection = bridge.run({"params", "--group=connection"});
-    EXPECT_EQ(connection.out,
-              "start_progress\t5\n"
-              "params\tdsnheader\theader\tData Source Name and Login Information\t\t\n"
-              "params\tdsnlabel\tlabel\tPlease enter the Data Source Name of the ODBC Data Source that you set "
-              "up to connect to the SMS Database\t\t\n"
-              "params\tdsn\tedit\tODBC DSN\tName of DSN from existing Data Source\t\n"
-              "params\tuser\tedit\tUsername\tUsername corresponding to ODBC DSN\t\n"
-              "params\tpwdencode\tpassword\tPassword\tPassword  corresponding to ODBC DSN\t\n"
-              "end_progress\n");
+    EXPECT_EQ(
+        connection.out,
+        "start_progress\t5\n"
+        "params\tdsnheader\theader\tData Source Name and Login Information\t\t\n"
+        "params\tdsnlabel\tlabel\tPlease enter the Data Source Name of the ODBC Data Source that you set "
+        "up to connect to the SMS Database\t\t\n"
+        "params\tdsn\tedit\tODBC DSN\tName of DSN from existing Data Source\t\n"
+        "params\tuser\tedit\tUsername\tUsername corresponding to ODBC DSN\t\n"
+        "params\tpwdencode\tpassword\tPassword\tPassword  corresponding to ODBC DSN\t\n"
+        "end_progress\n");
     EXPECT_EQ(connection.exitCode, 0);
 
     const ProcessResult school = bridge.run({"params", "--group=school"});
@@ -76,22 +78,28 @@ TEST(FrameworkCommands, paramsFailures)
     };
     const Case cases[] = {
         {{"params", "--group=nothing"}, "warning\tgroup\tNo parameters for this group\n" + emptyProgress, ""},
-        // The group alternative of the requirement failed, but the key alternative met it: no trace of "group".
+        // The group alternative of the requirement failed, but the key alternative met it: no trace of
+        // "group".
         {{"params", "--paramkey=nothing"},
-         "warning\tparamkey\tnothing does not exist in this Application.\n" + emptyProgress, ""},
-        {{"params", "--paramkey=pwd"}, "warning\tparamkey\tpwd does not exist in this Application.\n" + emptyProgress,
+         "warning\tparamkey\tnothing does not exist in this Application.\n" + emptyProgress,
+         ""},
+        {{"params", "--paramkey=pwd"},
+         "warning\tparamkey\tpwd does not exist in this Application.\n" + emptyProgress,
          ""},
         // A school-page key needs the connection page first.
-        {{"params", "--paramkey=school"}, "warning\tconnection\tRequired parameter missing.\n" + emptyProgress,
+        {{"params", "--paramkey=school"},
+         "warning\tconnection\tRequired parameter missing.\n" + emptyProgress,
          "missing\tdsn\tODBC DSN missing or blank.\nmissing\tuser\tUsername missing or blank.\n"
          "missing\tpwdencode\tPassword missing or blank.\n"},
         // The year list depends on the school.
         {withConnection({"params", "--paramkey=year"}),
-         "warning\tparams\tRequired params missing.\n" + emptyProgress, "missing\tschool\tSchool missing or blank.\n"},
+         "warning\tparams\tRequired params missing.\n" + emptyProgress,
+         "missing\tschool\tSchool missing or blank.\n"},
         {withConnection({"params", "--paramkey=dsn"}), emptyProgress,
          "error\tNo Parameter Return Type Set\tNo parameter return set for type: edit\n"},
         // Neither alternative of the requirement is given.
-        {{"params"}, "warning\tparams\tRequired parameter missing.\n" + emptyProgress,
+        {{"params"},
+         "warning\tparams\tRequired parameter missing.\n" + emptyProgress,
          "missing\tgroup\tGroup missing or blank.\nmissing\tparamkey\tParam Key missing or blank.\n"},
     };
     BridgeProcess bridge;

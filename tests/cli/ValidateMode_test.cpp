@@ -24,7 +24,12 @@ std::vector<std::string> commandLine(const std::string& command, const fs::path&
     if (command == "test")
         return {"test", "--group=connection"};
     if (command == "run")
-        return {"run",         "--dsn=d",     "--user=u", "--pwd=p", "--school=1", "--year=2024",
+        return {"run",
+                "--dsn=d",
+                "--user=u",
+                "--pwd=p",
+                "--school=1",
+                "--year=2024",
                 "--path=" + exportFolder.string()};
     return {command};
 }
@@ -44,18 +49,19 @@ std::string versionLine()
            fs::canonical(BridgeProcess::program()).parent_path().string() + "/help/SMSGuide.pdf\n";
 }
 
-const std::string runSteps = "start_progress\t10\n"
-                             "inc_progress\tStart Extraction...\n"
-                             "inc_progress\tValidate Connection Successful, using Oracle (ODBC) with prefix.\n"
-                             "inc_progress\tReading Look up Tables\n"
-                             "inc_progress\tReading Custom Field List...\n"
-                             "inc_progress\tReading Student Transportation...\n"
-                             "inc_progress\tReading Student Demographics...\n"
-                             "inc_progress\tReading Student Grades...\n"
-                             "inc_progress\tReading Student Period Attendance (08/25/2008 to 08/31/2008)...\n"
-                             "inc_progress\tReading Cached Period Attendance...\n"
-                             "inc_progress\tExport complete.\n"
-                             "end_progress\n";
+const std::string runSteps =
+    "start_progress\t10\n"
+    "inc_progress\tStart Extraction...\n"
+    "inc_progress\tValidate Connection Successful, using Oracle (ODBC) with prefix.\n"
+    "inc_progress\tReading Look up Tables\n"
+    "inc_progress\tReading Custom Field List...\n"
+    "inc_progress\tReading Student Transportation...\n"
+    "inc_progress\tReading Student Demographics...\n"
+    "inc_progress\tReading Student Grades...\n"
+    "inc_progress\tReading Student Period Attendance (08/25/2008 to 08/31/2008)...\n"
+    "inc_progress\tReading Cached Period Attendance...\n"
+    "inc_progress\tExport complete.\n"
+    "end_progress\n";
 
 std::vector<Case> cases()
 {
@@ -65,8 +71,9 @@ std::vector<Case> cases()
         {"version", "2", "", "", 2},
         {"version", "3", emptyProgress, "", 3},
         {"test", "0",
-         start0 + "inc_progress\tBeginning test...\ntest\tconnection\tsuccess\tConnection Successful.\n" + end, "",
-         0},
+         start0 + "inc_progress\tBeginning test...\ntest\tconnection\tsuccess\tConnection Successful.\n" +
+             end,
+         "", 0},
         {"test", "1", start0 + "test\tconnection\tfail\tParameter not valid.\n" + end, "", 1},
         {"test", "2", "", "", 2},
         {"test", "3", start0, "", 3},
@@ -79,8 +86,8 @@ std::vector<Case> cases()
         {"defaults", "2", "", "", 2},
         {"defaults", "3", start0, "", 3},
         // Code 0 runs the normal command but answers with the code.
-        {"paramkey", "0", "warning\tparamkey\tnothing does not exist in this Application.\n" + emptyProgress, "",
-         0},
+        {"paramkey", "0", "warning\tparamkey\tnothing does not exist in this Application.\n" + emptyProgress,
+         "", 0},
         // The canned pick list: no progress lines at all.
         {"yearlist", "0",
          "year_list\tyear\t2008\t2008-2009\t\nyear_list\tyear\t2009\t2009-2010\t\n"
@@ -162,9 +169,10 @@ TEST(ValidateMode, runStillPreparesTheRunAndEndsWithItsStatus)
     const ProcessResult result = bridge.run(args);
     EXPECT_EQ(result.exitCode, 3);
 
-    EXPECT_EQ(cli::fileNames(exportFolder),
-              (std::vector<std::string>{"BridgeStatus.tmp", "Data ExtractorStatus.tmp",
-                                        "Education_Edge-1-" + cli::todayUtc() + ".log", "finished_bridge.tmp"}));
+    EXPECT_EQ(
+        cli::fileNames(exportFolder),
+        (std::vector<std::string>{"BridgeStatus.tmp", "Data ExtractorStatus.tmp",
+                                  "Education_Edge-1-" + cli::todayUtc() + ".log", "finished_bridge.tmp"}));
     EXPECT_TRUE(cli::matches(cli::readFile(exportFolder / "BridgeStatus.tmp"),
                              "\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}\tExtract Running\r\n"));
     EXPECT_TRUE(cli::matches(cli::readFile(exportFolder / "Data ExtractorStatus.tmp"),

@@ -125,7 +125,8 @@ TEST_F(OrmelConfigTest, paramInfo_byTypeAndInValidateMode)
     const std::string s = "start_progress\t0\n";
     const std::string e = "end_progress\n";
     const Case cases[] = {
-        {"pick", "", s + "list\tpick\t1\tList 1\t\nlist\tpick\t2\tList 2\t\nlist\tpick\t3\tList 3\t\n" + e, "", 0},
+        {"pick", "", s + "list\tpick\t1\tList 1\t\nlist\tpick\t2\tList 2\t\nlist\tpick\t3\tList 3\t\n" + e,
+         "", 0},
         {"doc", "", s + "file\tdoc\t*.txt\t\nfile\tdoc\t*.csv\t\n" + e, "", 0},
         {"count", "", s + "number\tcount\tmin=1\t\n" + e, "", 0},
         {"start", "", s + e, "", 0},
@@ -133,20 +134,24 @@ TEST_F(OrmelConfigTest, paramInfo_byTypeAndInValidateMode)
         {"full", "", s + "date\tfull\ta\tb\tc\n" + e, "", 0},
         {"odd", "", s + e,
          "error\tDate Settings Incorrect\tIncorrect application settings for this date parameter: odd\n", 1},
-        {"name", "", s + e, "error\tNo Parameter Return Type Set\tNo parameter return set for type: edit\n", 1},
+        {"name", "", s + e, "error\tNo Parameter Return Type Set\tNo parameter return set for type: edit\n",
+         1},
         {"broken", "", s + e,
-         "error\tApp Problem\tApplication threw an uncaught exception, please contact Veldmoor Software Support "
+         "error\tApp Problem\tApplication threw an uncaught exception, please contact Veldmoor Software "
+         "Support "
          "to fix this issue.\n",
          1},
         {"teachers", "", s + "warning\tNot defined\tTried to call undefined method: teachers\n" + e, "", 1},
         // Canned answers: no progress lines, the code as the result.
-        {"pick", "0", "year_list\tpick\t1\tList 1\t\nyear_list\tpick\t2\tList 2\t\nyear_list\tpick\t3\tList 3\t\n",
+        {"pick", "0",
+         "year_list\tpick\t1\tList 1\t\nyear_list\tpick\t2\tList 2\t\nyear_list\tpick\t3\tList 3\t\n", "", 0},
+        {"teachers", "0",
+         "bridgelist\tteachers\t1\tBob\t\nbridgelist\tteachers\t2\tJim\t\n"
+         "bridgelist\tteachers\t3\tTovanne\t\n",
          "", 0},
-        {"teachers", "0", "bridgelist\tteachers\t1\tBob\t\nbridgelist\tteachers\t2\tJim\t\n"
-                          "bridgelist\tteachers\t3\tTovanne\t\n",
-         "", 0},
-        {"broken", "0", "year_list\tbroken\t1\tElementary (1)\t\nyear_list\tbroken\t2\tMiddle (2)\t\n"
-                        "year_list\tbroken\t3\tHigh School (3)\t\n",
+        {"broken", "0",
+         "year_list\tbroken\t1\tElementary (1)\t\nyear_list\tbroken\t2\tMiddle (2)\t\n"
+         "year_list\tbroken\t3\tHigh School (3)\t\n",
          "", 0},
         {"doc", "0", "file\tdoc\t*.dat\t\nfile\tdoc\t*.exe\t\nfile\tdoc\t*.*\t\n", "", 0},
         {"count", "0", "number\tcount\tmin=3\t\nnumber\tcount\tmax=9\t\n", "", 0},
@@ -172,8 +177,9 @@ TEST_F(OrmelConfigTest, test_catchesTheGroupTestsException)
     PageApp app;
     EXPECT_EQ(app.run({"test", "--group=throws"}), 1);
     EXPECT_EQ(m_out.data(), "start_progress\t0\nend_progress\n");
-    EXPECT_EQ(m_err.data(), "error\tData Extractor Problem\tData Extractor threw an uncaught exception, please "
-                            "contact Veldmoor Software Support to fix this issue.\n");
+    EXPECT_EQ(m_err.data(),
+              "error\tData Extractor Problem\tData Extractor threw an uncaught exception, please "
+              "contact Veldmoor Software Support to fix this issue.\n");
 
     m_out.clear();
     m_err.clear();
@@ -194,7 +200,8 @@ TEST_F(OrmelConfigTest, aMetRequirement_dropsTheReportsOfItsFailedAlternatives)
     app.value(QStringLiteral("b")).clear();
     EXPECT_EQ(app.checkRequirements(QStringLiteral("either")), 1);
     EXPECT_EQ(m_err.data(), "missing\ta\tMissing or blank.\nmissing\tb\tMissing or blank.\n");
-    EXPECT_EQ(m_out.data(), "warning\tlater\tSomething else.\nwarning\teither\tRequired parameter missing.\n");
+    EXPECT_EQ(m_out.data(),
+              "warning\tlater\tSomething else.\nwarning\teither\tRequired parameter missing.\n");
 }
 
 TEST_F(OrmelConfigTest, qtMessages_reachTheLogAndTheHost)
@@ -217,8 +224,10 @@ TEST_F(OrmelConfigTest, qtMessages_reachTheLogAndTheHost)
                                 "log\tError        \t14:07:09\tAppBase::qMessageOutput\tcritical text\n");
     const std::string log = read(m_logger->logFilePath());
     EXPECT_NE(log.find("14:07:09: Debug         AppBase::qMessageOutput: debug text\r\n"), std::string::npos);
-    EXPECT_NE(log.find("14:07:09: Warning       AppBase::qMessageOutput: warning text\r\n"), std::string::npos);
-    EXPECT_NE(log.find("14:07:09: Error         AppBase::qMessageOutput: critical text\r\n"), std::string::npos);
+    EXPECT_NE(log.find("14:07:09: Warning       AppBase::qMessageOutput: warning text\r\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("14:07:09: Error         AppBase::qMessageOutput: critical text\r\n"),
+              std::string::npos);
     EXPECT_EQ(log.find("info text"), std::string::npos);
 }
 
@@ -227,7 +236,8 @@ TEST_F(OrmelConfigTest, statusFiles_oneCrLfLineEach)
     PageApp app;
     const QString folder = m_dir.filePath(QStringLiteral("a/b"));
     app.writeStatusFiles(0, folder, QStringLiteral("ignored"));
-    EXPECT_EQ(read(folder + QStringLiteral("/Data ExtractorStatus.tmp")), "2024/03/05 14:07:09\tSucceeded\tSucceeded\r\n");
+    EXPECT_EQ(read(folder + QStringLiteral("/Data ExtractorStatus.tmp")),
+              "2024/03/05 14:07:09\tSucceeded\tSucceeded\r\n");
     EXPECT_EQ(read(folder + QStringLiteral("/finished_bridge.tmp")), "finished\r\n");
 
     app.writeStatusFiles(3, folder, QStringLiteral("Bad\tthing\r\nhappened"));
@@ -248,13 +258,15 @@ TEST_F(OrmelConfigTest, appDataPath_isTheBridgesHostFolder)
     EXPECT_EQ(app.AppDataPath(), m_dir.filePath(QStringLiteral("config/Lumenor/Tarvex")));
     EXPECT_TRUE(QFileInfo(m_dir.filePath(QStringLiteral("config"))).isDir());
     EXPECT_EQ(m_console.data(), "log\tInformational\t14:07:09\tOrmelConfig::AppDataPath\tappPath: " +
-                                    m_dir.filePath(QStringLiteral("config/Lumenor/Tarvex")).toStdString() + "\n");
+                                    m_dir.filePath(QStringLiteral("config/Lumenor/Tarvex")).toStdString() +
+                                    "\n");
 
     m_console.clear();
     app.forgetOldShortName();
     EXPECT_EQ(app.AppDataPath(), m_dir.filePath(QStringLiteral("config/Lumenor/")));
-    EXPECT_EQ(m_console.data(), "log\tError        \t14:07:09\tOrmelConfig::AppDataPath\toldShortName_ not defined, "
-                                "please set in ApplicationBase, will try from base appPath folder\n");
+    EXPECT_EQ(m_console.data(),
+              "log\tError        \t14:07:09\tOrmelConfig::AppDataPath\toldShortName_ not defined, "
+              "please set in ApplicationBase, will try from base appPath folder\n");
     qputenv("XDG_CONFIG_HOME", saved);
 }
 
@@ -283,8 +295,8 @@ TEST_F(OrmelConfigTest, run_handsTheTaskItsModeAndSchemaFlag)
         const QString folder = m_dir.filePath(QString::number(n++));
         if (c.oldStatus)
         {
-            ASSERT_TRUE(
-                writeMarkerFile(folder, QStringLiteral("BridgeStatus.tmp"), QString::fromLatin1(c.oldStatus)));
+            ASSERT_TRUE(writeMarkerFile(folder, QStringLiteral("BridgeStatus.tmp"),
+                                        QString::fromLatin1(c.oldStatus)));
         }
         const QByteArray path = (QStringLiteral("--path=") + folder).toLocal8Bit();
         std::vector<const char*> args = {"run", "--year=2024", "--log=off", path.constData()};
@@ -305,8 +317,10 @@ TEST_F(OrmelConfigTest, taskMessagesOfTheApplicationsOwnKinds_reachNobody)
     const AppTaskBase& task = *app.task();
     task.writeStatus(QStringLiteral("s"), QStringLiteral("d"), QStringLiteral("m"));
     task.writeManage(QStringLiteral("s"), QStringLiteral("m"));
-    task.writeTree(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QString());
-    task.writeHidden(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QString());
+    task.writeTree(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                   QString());
+    task.writeHidden(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                     QString());
     task.writeSettingIncrementGrouping(QStringLiteral("setting"), QStringLiteral("g"), QStringLiteral("k"),
                                        QStringLiteral("v"), QStringLiteral("x"));
     EXPECT_EQ(m_out.data(), "");
