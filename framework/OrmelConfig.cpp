@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <iterator>
 #include <map>
 
 namespace
