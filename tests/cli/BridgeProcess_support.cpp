@@ -1,5 +1,7 @@
 #include "cli/BridgeProcess_support.h"
 
+#include "support/TempFolder.h"
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -25,14 +27,6 @@ namespace cli
 {
 namespace
 {
-std::filesystem::path makeTempRoot()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-cli-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::system_error(errno, std::generic_category(), "cannot create a temporary folder");
-    return pattern;
-}
-
 struct Pipe
 {
     int read = -1;
@@ -70,7 +64,7 @@ bool isLocaleVariable(const std::string& name)
 }
 } // namespace
 
-BridgeProcess::BridgeProcess() : m_root(makeTempRoot()), m_home(m_root / "home")
+BridgeProcess::BridgeProcess() : m_root(MakeTempFolder("tarvex-cli")), m_home(m_root / "home")
 {
     std::filesystem::create_directories(m_home);
     m_env["TZ"] = "UTC";
@@ -84,8 +78,7 @@ BridgeProcess::BridgeProcess() : m_root(makeTempRoot()), m_home(m_root / "home")
 
 BridgeProcess::~BridgeProcess()
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
+    RemoveTempFolder(m_root);
 }
 
 std::string BridgeProcess::program()

@@ -1,12 +1,12 @@
 #include "foundation/CommaLocale_support.h"
 
+#include "support/TempFolder.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <exception>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 
 namespace
 {
@@ -36,22 +36,17 @@ class GeneratedLocale
 public:
     GeneratedLocale()
     {
-        std::error_code error;
-        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-        if (error)
+        try
         {
-            m_reason = "no temporary folder: " + error.message();
+            m_folder = MakeTempFolder("tarvex-locale");
+        }
+        catch (const std::exception& error)
+        {
+            m_reason = std::string("no temporary folder for localedef: ") + error.what();
             return;
         }
-        std::string pattern = (base / "tarvex-locale-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-        {
-            m_reason = "cannot create a temporary folder for localedef";
-            return;
-        }
-        m_folder = pattern;
         const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + m_folder.string() + "/" + kGeneratedName + "' >/dev/null 2>&1";
+            "localedef -i de_DE -f UTF-8 '" + m_folder + "/" + kGeneratedName + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             m_reason =
                 "localedef could not compile de_DE.UTF-8 (are the locale sources of the locales package "
@@ -60,17 +55,14 @@ public:
     ~GeneratedLocale()
     {
         if (!m_folder.empty())
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_folder, ignored);
-        }
+            RemoveTempFolder(m_folder);
     }
     bool Ready() const { return m_reason.empty(); }
     const std::string& Reason() const { return m_reason; }
-    std::string Folder() const { return m_folder.string(); }
+    const std::string& Folder() const { return m_folder; }
 
 private:
-    std::filesystem::path m_folder;
+    std::string m_folder;
     std::string m_reason;
 };
 

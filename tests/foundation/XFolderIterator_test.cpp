@@ -1,6 +1,6 @@
 #include "foundation/XFolderIterator.h"
 
-#include "foundation/TempFolder_support.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

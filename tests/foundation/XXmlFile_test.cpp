@@ -1,6 +1,6 @@
 #include "foundation/XXmlFile.h"
 
-#include "foundation/TempFolder_support.h"
+#include "support/TempFolder.h"
 #include "foundation/XException.h"
 #include "foundation/XTextFile.h"
 

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,36 +13,9 @@
 
 using namespace platform;
 
-namespace
-{
-
-class Scratch
-{
-public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-fs-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        m_path = pattern + "/";
-    }
-    ~Scratch()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    std::string operator/(const std::string& relative) const { return m_path + relative; }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-} // namespace
-
 TEST(FileSystem, relativePathsNameNothing)
 {
-    Scratch scratch;
+    TempFolder scratch;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(scratch.Path());
     std::ofstream("here.txt") << "x";
@@ -57,7 +31,7 @@ TEST(FileSystem, relativePathsNameNothing)
 
 TEST(FileSystem, kindsAndLinks)
 {
-    Scratch scratch;
+    TempFolder scratch;
     std::filesystem::create_directory(scratch / "dir");
     std::filesystem::create_directory_symlink(scratch / "dir", scratch / "link");
     EXPECT_EQ(pathKind(scratch / "dir", false), EntryKind::Folder);
@@ -78,7 +52,7 @@ TEST(FileSystem, kindsAndLinks)
 
 TEST(FileSystem, filesReadAndWriteAtOffsets)
 {
-    Scratch scratch;
+    TempFolder scratch;
     File file;
     ASSERT_EQ(file.open(scratch / "f", true, true, false), 0);
     EXPECT_EQ(file.writeAt(3, "abc", 3), 0);

@@ -2,7 +2,7 @@
 
 #include "libraries/sqlitewrapper/cpp/Query.h"
 #include "libraries/sqlitewrapper/cpp/SqlError.h"
-#include "sqlitewrapper/TempFolder_support.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ std::string pragmaValue(sqlite::Database& database, const char* pragma, const ch
 TEST(Database, opensWithoutPassPhraseAsAPlainFileAnyEngineReads)
 {
     TempFolder folder;
-    const std::string path = folder.File("Attendance.db");
+    const std::string path = folder / "Attendance.db";
     {
         sqlite::Database database;
         EXPECT_FALSE(database.IsOpen());
@@ -126,7 +126,7 @@ TEST(Database, executeOnAClosedDatabaseThrowsDbNotOpen)
 TEST(Database, failedOpenNamesThePathAndLeavesNoConnection)
 {
     TempFolder folder;
-    const std::string path = folder.File("missing/Attendance.db");
+    const std::string path = folder / "missing/Attendance.db";
     sqlite::Database database;
     try
     {
@@ -145,8 +145,8 @@ TEST(Database, failedOpenNamesThePathAndLeavesNoConnection)
 TEST(Database, secondOpenKeepsTheFirstConnection)
 {
     TempFolder folder;
-    const std::string first = folder.File("first.db");
-    const std::string second = folder.File("second.db");
+    const std::string first = folder / "first.db";
+    const std::string second = folder / "second.db";
     sqlite::Database database;
     database.Open(first.c_str(), "", ReadWriteCreate);
     database.Open(second.c_str(), "", ReadWriteCreate);
@@ -161,7 +161,7 @@ TEST(Database, secondOpenKeepsTheFirstConnection)
 TEST(Database, passPhraseFailsAsAFailedKeyingAndKeepsTheConnection)
 {
     TempFolder folder;
-    const std::string path = folder.File("secret.db");
+    const std::string path = folder / "secret.db";
     sqlite::Database database;
     try
     {
@@ -184,8 +184,8 @@ TEST(Database, opensInAFolderWithANonAsciiName)
 {
     TempFolder folder;
     // "exporté" as the program holds it (1252) and as the file system names it (UTF-8).
-    const std::string ansiFolder = folder.Path() + "/export\xE9";
-    const std::string utf8Folder = folder.Path() + "/export\xC3\xA9";
+    const std::string ansiFolder = folder / "export\xE9";
+    const std::string utf8Folder = folder / "export\xC3\xA9";
     ASSERT_TRUE(std::filesystem::create_directory(utf8Folder));
 
     sqlite::Database database;
@@ -201,7 +201,7 @@ TEST(Database, opensInAFolderWithANonAsciiName)
 TEST(Database, lockHeldByAnotherConnectionThrowsBusyAfterTheTimeout)
 {
     TempFolder folder;
-    const std::string path = folder.File("Attendance.db");
+    const std::string path = folder / "Attendance.db";
     sqlite::Database holder;
     holder.Open(path.c_str(), "", ReadWriteCreate);
     holder.Execute("CREATE TABLE t (a)");

@@ -3,7 +3,7 @@
 #include "libraries/sqlitewrapper/cpp/Database.h"
 #include "libraries/sqlitewrapper/cpp/SqlError.h"
 #include "sqlitewrapper/FailingReadVfs_support.h"
-#include "sqlitewrapper/TempFolder_support.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +242,7 @@ TEST_F(QueryTest, failedStepIsReportedOnceAndTheQueryGoesOn)
 TEST(QueryDiskError, readErrorDuringAStepIsAnIOErrorWithTheExtendedCode)
 {
     TempFolder folder;
-    const std::string path = folder.File("Attendance.db");
+    const std::string path = folder / "Attendance.db";
     FailingReadVfs vfs;
     {
         sqlite::Database database;

@@ -1,4 +1,4 @@
-#include "foundation/TempFolder_support.h"
+#include "support/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,26 +9,32 @@
 #include <system_error>
 #include <unistd.h>
 
-TempFolder::TempFolder()
+std::string MakeTempFolder(const std::string& prefix)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-files-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder");
-    m_path = pattern + "/";
+        throw std::runtime_error("cannot create a temporary folder from " + pattern);
+    return pattern;
 }
 
-TempFolder::~TempFolder()
+void RemoveTempFolder(const std::string& path)
 {
     std::error_code error;
-    // Restore write permission that a test took away, so that everything can go.
-    for (auto it = std::filesystem::recursive_directory_iterator(m_path, error);
+    for (auto it = std::filesystem::recursive_directory_iterator(path, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
         if (it->is_directory(error) && !it->is_symlink(error))
             std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add, error);
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, error);
-    std::filesystem::remove_all(m_path, error);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 error);
+    std::filesystem::remove_all(path, error);
+}
+
+TempFolder::TempFolder(const std::string& prefix) : m_path(MakeTempFolder(prefix) + "/") {}
+
+TempFolder::~TempFolder()
+{
+    RemoveTempFolder(m_path);
 }
 
 void WriteRawFile(const std::string& path, const std::string& content)
