@@ -256,3 +256,42 @@ TEST(Recordset, outlivesItsConnectionSafely)
     connection.reset();
     rs.Close();
 }
+
+// Text and bytes longer than one read of the driver arrive in pieces; the pieces join without a gap or a
+// repeat, also at the lengths around the read buffer's size.
+TEST(Recordset, longValuesJoinTheirPiecesExactly)
+{
+    const std::vector<std::size_t> lengths = {32766, 32767, 32768, 65535, 65536, 65537, 200003};
+    auto& odbc = fixtures::OdbcTestConfiguration::instance();
+    const std::string path = odbc.folder() + "/longvalues.db";
+    std::string sql = "CREATE TABLE LONGVALUES (ID INTEGER PRIMARY KEY, T TEXT, B BLOB);";
+    for (std::size_t length : lengths)
+    {
+        // length characters of "abcdefé" repeated; the blob holds their UTF-8 bytes.
+        const std::string repeated = "substr(replace(hex(zeroblob(" + std::to_string(length) +
+                                     ")), '00', 'abcdef\xC3\xA9'), 1, " + std::to_string(length) + ")";
+        sql += "INSERT INTO LONGVALUES VALUES (" + std::to_string(length) + ", " + repeated + ", CAST(" + repeated +
+               " AS BLOB));";
+    }
+    fixtures::runSql(path, sql);
+    odbc.addDataSource("LongValues", path);
+    auto connection = adotest::connect("LongValues");
+    auto rs = adotest::query(*connection, "SELECT ID, T, B FROM LONGVALUES ORDER BY ID");
+    ASSERT_EQ(rs->RecordCount(), static_cast<long>(lengths.size()));
+    for (std::size_t length : lengths)
+    {
+        SCOPED_TRACE(length);
+        std::string text;
+        std::string utf8;
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            text += i % 7 == 6 ? std::string("\xE9") : std::string(1, static_cast<char>('a' + i % 7));
+            utf8 += i % 7 == 6 ? std::string("\xC3\xA9") : std::string(1, static_cast<char>('a' + i % 7));
+        }
+        ASSERT_FALSE(rs->IsEOF());
+        EXPECT_EQ(rs->Fields().Item("T").Value().text(), text);
+        const std::vector<std::uint8_t>& bytes = rs->Fields().Item("B").Value().bytes();
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), utf8);
+        rs->MoveNext();
+    }
+}
