@@ -193,68 +193,56 @@ private:
         return Variant::fromDate(value);
     }
 
-    // Long values come in pieces; the indicator gives the remaining length or SQL_NO_TOTAL.
-    Variant readBinary(long& status)
+    // Reads a long value piece by piece, handing each to append(data, bytes); false when the result is NULL or
+    // unconvertible (m_result holds it then). The indicator gives the remaining length or SQL_NO_TOTAL; each
+    // piece but the last fills the buffer less the terminator that the C type carries.
+    template <typename Append> bool pieces(SQLSMALLINT cType, std::size_t terminator, long& status, Append append)
     {
-        std::vector<std::uint8_t> bytes;
+        const std::size_t room = m_buffer.size() - terminator;
         for (;;)
         {
             SQLLEN indicator = 0;
-            const SQLRETURN rc = SQLGetData(m_stmt.get(), m_column, SQL_C_BINARY, m_buffer.data(),
+            const SQLRETURN rc = SQLGetData(m_stmt.get(), m_column, cType, m_buffer.data(),
                                             static_cast<SQLLEN>(m_buffer.size()), &indicator);
             if (rc == SQL_NO_DATA)
-                break;
+                return true;
             if (!SQL_SUCCEEDED(rc))
             {
                 status = conversionStatus();
-                return Variant();
+                m_result = Variant();
+                return false;
             }
             if (indicator == SQL_NULL_DATA)
             {
                 status = adFieldIsNull;
-                return Variant::null();
+                m_result = Variant::null();
+                return false;
             }
-            const bool more = rc == SQL_SUCCESS_WITH_INFO &&
-                              (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(m_buffer.size()));
-            const std::size_t got = more ? m_buffer.size() : static_cast<std::size_t>(indicator);
-            bytes.insert(bytes.end(), m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(got));
+            const bool more =
+                rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room));
+            append(m_buffer.data(), more ? room : static_cast<std::size_t>(indicator));
             if (!more)
-                break;
+                return true;
         }
+    }
+
+    Variant readBinary(long& status)
+    {
+        std::vector<std::uint8_t> bytes;
+        if (!pieces(SQL_C_BINARY, 0, status,
+                    [&](const unsigned char* data, std::size_t size) { bytes.insert(bytes.end(), data, data + size); }))
+            return m_result;
         return Variant::fromBytes(std::move(bytes));
     }
 
     Variant readText(long& status)
     {
         std::u16string text;
-        const std::size_t units = m_buffer.size() / sizeof(SQLWCHAR);
-        for (;;)
-        {
-            SQLLEN indicator = 0;
-            const SQLRETURN rc = SQLGetData(m_stmt.get(), m_column, SQL_C_WCHAR, m_buffer.data(),
-                                            static_cast<SQLLEN>(m_buffer.size()), &indicator);
-            if (rc == SQL_NO_DATA)
-                break;
-            if (!SQL_SUCCEEDED(rc))
-            {
-                status = conversionStatus();
-                return Variant();
-            }
-            if (indicator == SQL_NULL_DATA)
-            {
-                status = adFieldIsNull;
-                return Variant::null();
-            }
-            // Each piece but the last fills the buffer less its terminating NUL.
-            const bool more = rc == SQL_SUCCESS_WITH_INFO &&
-                              (indicator == SQL_NO_TOTAL ||
-                               indicator >= static_cast<SQLLEN>(m_buffer.size() - sizeof(SQLWCHAR)));
-            const std::size_t got = more ? units - 1 : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
-            const auto* wide = reinterpret_cast<const SQLWCHAR*>(m_buffer.data());
-            text.append(wide, wide + got);
-            if (!more)
-                break;
-        }
+        if (!pieces(SQL_C_WCHAR, sizeof(SQLWCHAR), status, [&](const unsigned char* data, std::size_t size) {
+                const auto* wide = reinterpret_cast<const SQLWCHAR*>(data);
+                text.append(wide, wide + size / sizeof(SQLWCHAR));
+            }))
+            return m_result;
         return Variant::fromText(utf16ToAnsi(text));
     }
 
