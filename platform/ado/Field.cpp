@@ -17,132 +17,82 @@ constexpr std::uint64_t kLongDataSize = 8000;
 // SQL Server's time type with fractional seconds, as its drivers report it.
 constexpr int kSqlServerTime2 = -154;
 
+enum class Length
+{
+    Fixed,          // never long data
+    FixedOrLong,    // long data when the size is
+    VariableOrLong, // long data when the size is
+    Long,           // always long data
+};
+
+struct TypeMapping
+{
+    int sqlType;
+    int adoType;
+    std::uint16_t vt;
+    Length length;
+    // For integer types reported as unsigned.
+    int unsignedAdoType = adEmpty;
+    std::uint16_t unsignedVt = VT_EMPTY;
+};
+
+constexpr TypeMapping kTypeMappings[] = {
+    {SQL_CHAR, adChar, VT_BSTR, Length::FixedOrLong},
+    {SQL_VARCHAR, adVarChar, VT_BSTR, Length::VariableOrLong},
+    {SQL_LONGVARCHAR, adLongVarChar, VT_BSTR, Length::Long},
+    {SQL_WCHAR, adWChar, VT_BSTR, Length::FixedOrLong},
+    {SQL_WVARCHAR, adVarWChar, VT_BSTR, Length::VariableOrLong},
+    {SQL_WLONGVARCHAR, adLongVarWChar, VT_BSTR, Length::Long},
+    {SQL_GUID, adGUID, VT_BSTR, Length::Fixed},
+    {SQL_BIT, adBoolean, VT_BOOL, Length::Fixed},
+    {SQL_TINYINT, adTinyInt, VT_I1, Length::Fixed, adUnsignedTinyInt, VT_UI1},
+    {SQL_SMALLINT, adSmallInt, VT_I2, Length::Fixed, adUnsignedSmallInt, VT_UI2},
+    {SQL_INTEGER, adInteger, VT_I4, Length::Fixed, adUnsignedInt, VT_UI4},
+    {SQL_BIGINT, adBigInt, VT_I8, Length::Fixed, adUnsignedBigInt, VT_UI8},
+    {SQL_REAL, adSingle, VT_R4, Length::Fixed},
+    {SQL_FLOAT, adDouble, VT_R8, Length::Fixed},
+    {SQL_DOUBLE, adDouble, VT_R8, Length::Fixed},
+    {SQL_DECIMAL, adNumeric, VT_DECIMAL, Length::Fixed},
+    {SQL_NUMERIC, adNumeric, VT_DECIMAL, Length::Fixed},
+    {SQL_TYPE_DATE, adDBDate, VT_DATE, Length::Fixed},
+    {SQL_DATE, adDBDate, VT_DATE, Length::Fixed},
+    {SQL_TYPE_TIME, adDBTime, VT_DATE, Length::Fixed},
+    {SQL_TIME, adDBTime, VT_DATE, Length::Fixed},
+    {kSqlServerTime2, adDBTime, VT_DATE, Length::Fixed},
+    {SQL_TYPE_TIMESTAMP, adDBTimeStamp, VT_DATE, Length::Fixed},
+    {SQL_TIMESTAMP, adDBTimeStamp, VT_DATE, Length::Fixed},
+    {SQL_BINARY, adBinary, VT_ARRAY | VT_UI1, Length::FixedOrLong},
+    {SQL_VARBINARY, adVarBinary, VT_ARRAY | VT_UI1, Length::VariableOrLong},
+    {SQL_LONGVARBINARY, adLongVarBinary, VT_ARRAY | VT_UI1, Length::Long},
+};
+
+// Driver-specific types (sql_variant, xml, datetimeoffset) are read as their text.
+constexpr TypeMapping kOtherType = {0, adVarWChar, VT_BSTR, Length::VariableOrLong};
+
+const TypeMapping& mappingOf(int sqlType)
+{
+    for (const TypeMapping& mapping : kTypeMappings)
+        if (mapping.sqlType == sqlType)
+            return mapping;
+    return kOtherType;
+}
+
 } // namespace
 
 void mapColumnType(ColumnInfo& column)
 {
-    bool isLong = false;
-    bool fixed = true;
+    const TypeMapping& mapping = mappingOf(column.sqlType);
+    const bool asUnsigned = column.isUnsigned && mapping.unsignedAdoType != adEmpty;
+    column.adoType = asUnsigned ? mapping.unsignedAdoType : mapping.adoType;
+    column.vt = asUnsigned ? mapping.unsignedVt : mapping.vt;
     const bool sizeIsLong = column.columnSize == 0 || column.columnSize > kLongDataSize;
-    switch (column.sqlType)
-    {
-    case SQL_CHAR:
-        column.adoType = adChar;
-        column.vt = VT_BSTR;
-        isLong = sizeIsLong;
-        break;
-    case SQL_VARCHAR:
-        column.adoType = adVarChar;
-        column.vt = VT_BSTR;
-        isLong = sizeIsLong;
-        fixed = false;
-        break;
-    case SQL_LONGVARCHAR:
-        column.adoType = adLongVarChar;
-        column.vt = VT_BSTR;
-        isLong = true;
-        fixed = false;
-        break;
-    case SQL_WCHAR:
-        column.adoType = adWChar;
-        column.vt = VT_BSTR;
-        isLong = sizeIsLong;
-        break;
-    case SQL_WVARCHAR:
-        column.adoType = adVarWChar;
-        column.vt = VT_BSTR;
-        isLong = sizeIsLong;
-        fixed = false;
-        break;
-    case SQL_WLONGVARCHAR:
-        column.adoType = adLongVarWChar;
-        column.vt = VT_BSTR;
-        isLong = true;
-        fixed = false;
-        break;
-    case SQL_GUID:
-        column.adoType = adGUID;
-        column.vt = VT_BSTR;
-        break;
-    case SQL_BIT:
-        column.adoType = adBoolean;
-        column.vt = VT_BOOL;
-        break;
-    case SQL_TINYINT:
-        column.adoType = column.isUnsigned ? adUnsignedTinyInt : adTinyInt;
-        column.vt = column.isUnsigned ? VT_UI1 : VT_I1;
-        break;
-    case SQL_SMALLINT:
-        column.adoType = column.isUnsigned ? adUnsignedSmallInt : adSmallInt;
-        column.vt = column.isUnsigned ? VT_UI2 : VT_I2;
-        break;
-    case SQL_INTEGER:
-        column.adoType = column.isUnsigned ? adUnsignedInt : adInteger;
-        column.vt = column.isUnsigned ? VT_UI4 : VT_I4;
-        break;
-    case SQL_BIGINT:
-        column.adoType = column.isUnsigned ? adUnsignedBigInt : adBigInt;
-        column.vt = column.isUnsigned ? VT_UI8 : VT_I8;
-        break;
-    case SQL_REAL:
-        column.adoType = adSingle;
-        column.vt = VT_R4;
-        break;
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-        column.adoType = adDouble;
-        column.vt = VT_R8;
-        break;
-    case SQL_DECIMAL:
-    case SQL_NUMERIC:
-        column.adoType = adNumeric;
-        column.vt = VT_DECIMAL;
-        break;
-    case SQL_TYPE_DATE:
-    case SQL_DATE:
-        column.adoType = adDBDate;
-        column.vt = VT_DATE;
-        break;
-    case SQL_TYPE_TIME:
-    case SQL_TIME:
-    case kSqlServerTime2:
-        column.adoType = adDBTime;
-        column.vt = VT_DATE;
-        break;
-    case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP:
-        column.adoType = adDBTimeStamp;
-        column.vt = VT_DATE;
-        break;
-    case SQL_BINARY:
-        column.adoType = adBinary;
-        column.vt = VT_ARRAY | VT_UI1;
-        isLong = sizeIsLong;
-        break;
-    case SQL_VARBINARY:
-        column.adoType = adVarBinary;
-        column.vt = VT_ARRAY | VT_UI1;
-        isLong = sizeIsLong;
-        fixed = false;
-        break;
-    case SQL_LONGVARBINARY:
-        column.adoType = adLongVarBinary;
-        column.vt = VT_ARRAY | VT_UI1;
-        isLong = true;
-        fixed = false;
-        break;
-    default:
-        // Driver-specific types (sql_variant, xml, datetimeoffset) are read as their text.
-        column.adoType = adVarWChar;
-        column.vt = VT_BSTR;
-        isLong = sizeIsLong;
-        fixed = false;
-        break;
-    }
+    const bool isLong =
+        mapping.length == Length::Long ||
+        (sizeIsLong && (mapping.length == Length::FixedOrLong || mapping.length == Length::VariableOrLong));
     column.attributes = 0;
     if (isLong)
         column.attributes |= adFldLong;
-    else if (fixed)
+    else if (mapping.length != Length::VariableOrLong)
         column.attributes |= adFldFixed;
     if (column.nullable)
         column.attributes |= adFldIsNullable | adFldMayBeNull;
