@@ -1,7 +1,7 @@
 #include "bridge/BridgeTaskBase.h"
 
 #include "bridge/TestWriter_support.h"
-#include "foundation/TempFolder_support.h"
+#include "support/TempFolder.h"
 #include "foundation/ThrownMessage_support.h"
 
 #include <gtest/gtest.h>

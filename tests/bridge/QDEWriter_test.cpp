@@ -1,7 +1,7 @@
 #include "bridge/QDEWriter.h"
 
 #include "bridge/TestWriter_support.h"
-#include "foundation/TempFolder_support.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
