@@ -46,6 +46,7 @@ public:
     using QDEWriter::m_crsKeyInSecKey;
     using QDEWriter::m_currentColumn;
     using QDEWriter::m_currentHeader;
+    using QDEWriter::m_dateFormat;
     using QDEWriter::m_exportSource;
     using QDEWriter::m_gradesDontCreateSections;
     using QDEWriter::m_maxExpectedBins;
