@@ -90,6 +90,11 @@ int BridgeTaskBase::GetProgressSize(int mode)
                                  m_periodAttTotal, m_qdeFolder);
 }
 
+bool BridgeTaskBase::LoadList(const QString&, const QString&, ParamMap, QStringList&)
+{
+    return notSetUp(QStringLiteral("BridgeTaskBase::LoadList"));
+}
+
 void BridgeTaskBase::PutLog(int level, const XString& message, const XString& method) const
 {
     const QString text = ToQString(message);

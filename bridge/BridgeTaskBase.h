@@ -28,6 +28,8 @@ public:
     // Extract. Never throws; false when the folder could not be made or the extraction failed.
     bool Execute(ParamMap params, ExtractMode mode) override;
     int GetProgressSize(int mode) override;
+    // Nothing in this bridge loads a list this way: logs "Not set up yet." and returns false.
+    bool LoadList(const QString& listType, const QString& key, ParamMap params, QStringList& items) override;
 
     // Level 5 also sends an "inc_progress" line and level 6 a "warn_progress" line, before the log line.
     void PutLog(int level, const XString& message, const XString& method) const;

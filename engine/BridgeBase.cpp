@@ -2,6 +2,8 @@
 
 #include "framework/ParamKey.h"
 
+#include <QDomElement>
+
 namespace
 {
 struct PageParam
@@ -39,6 +41,20 @@ const PageParam pageParams[] = {
      "leave blank.",
      "label", ""},
     {"school", "gradelevels", "Grade Levels", "edit", "Enter the grades you wish to consider inactive."},
+};
+
+struct SchoolSetting
+{
+    const char* attribute;
+    const char* group;
+    const char* key;
+};
+
+// The host's per-school attributes and the parameters they pre-fill; the password stays encoded.
+const SchoolSetting schoolSettings[] = {
+    {"OrmelImportFolder", "default", "path"},      {"OrmelDSN", "connection", "dsn"},
+    {"OrmelUserName", "connection", "user"},       {"OrmelPassword", "connection", "pwdencode"},
+    {"OrmelSchoolDistrict", "school", "district"}, {"SchoolNumber", "school", "school"},
 };
 } // namespace
 
@@ -78,4 +94,12 @@ int BridgeBase::testGroup(const QString&, QString& message)
     // The connection and school tests arrive with the engine.
     message = QStringLiteral("Parameter not valid.");
     return 1;
+}
+
+void BridgeBase::defaultsForSchool(const QDomElement& school)
+{
+    for (const SchoolSetting& setting : schoolSettings)
+        writeSettingIncrement(QStringLiteral("setting"), QString::fromLatin1(setting.group),
+                              QString::fromLatin1(setting.key),
+                              school.attribute(QString::fromLatin1(setting.attribute)));
 }

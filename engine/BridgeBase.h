@@ -11,4 +11,6 @@ public:
     ~BridgeBase() override;
 
     int testGroup(const QString& group, QString& message) override;
+    // Six "setting" lines from the school element's attributes, absent ones empty.
+    void defaultsForSchool(const QDomElement& school) override;
 };

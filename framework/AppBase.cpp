@@ -4,12 +4,21 @@
 #include "framework/OrmelMessageWriter.h"
 #include "framework/ParamKey.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace
 {
 const QString encodeText = QStringLiteral("encode");
 const QString startProgress = QStringLiteral("start_progress");
 const QString endProgress = QStringLiteral("end_progress");
 const QString handlerMethod = QStringLiteral("AppBase::qMessageOutput");
+const QString hostFolderName = QStringLiteral("Lumenor");
+const QString hostConfigFileName = QStringLiteral("QxConfig.xml");
 
 // Where Qt's messages are reported; set when the handler is installed.
 LogManager* s_handlerLogger = nullptr;
@@ -44,9 +53,16 @@ int AppBase::finish(int result, const QString& folder, const QString& message)
     return result;
 }
 
-void AppBase::writeStatusFiles(int, const QString&, const QString&)
+void AppBase::writeStatusFiles(int failed, const QString& folder, const QString& message)
 {
-    // This bridge writes no status files yet.
+    if (folder.isEmpty())
+        return;
+    // The host reads the file as one line, whatever the message holds.
+    const QString outcome =
+        failed ? QStringLiteral("Failed\t") + lineField(message) : QStringLiteral("Succeeded\tSucceeded");
+    writeMarkerFile(folder, m_appType + QStringLiteral("Status.tmp"),
+                    now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) + u'\t' + outcome);
+    writeMarkerFile(folder, m_appFinishedFile, QStringLiteral("finished"));
 }
 
 void AppBase::setAppInfo()
@@ -168,11 +184,18 @@ int AppBase::checkRequirements(const QString& name)
     const QList<QStringList> alternatives = m_requirements.value(name);
     if (alternatives.isEmpty())
         return 0;
+    bool reported = false;
     for (const QStringList& alternative : alternatives)
     {
         // Every key is checked so that each missing one is reported.
         if (checkParams(alternative) == 0)
+        {
+            // A met requirement leaves no trace: a later warning must not show keys that were never needed.
+            if (reported)
+                clearMessages();
             return 0;
+        }
+        reported = true;
     }
     writeWarning(name, QStringLiteral("Required parameter missing."));
     return 1;
@@ -184,10 +207,28 @@ void AppBase::emptyProgressBlock()
     writeProgress(endProgress);
 }
 
-int AppBase::unansweredCommand()
+int AppBase::cannedProgress(int code)
 {
-    emptyProgressBlock();
-    return 1;
+    if (code == 2)
+        return code;
+    writeProgress(startProgress, 0);
+    if (code != 3)
+        writeProgress(endProgress);
+    return code;
+}
+
+QDateTime AppBase::now() const
+{
+    return m_logger ? m_logger->now() : QDateTime::currentDateTime();
+}
+
+bool AppBase::validateMode(int* code)
+{
+    bool ok = false;
+    const int number = value(ParamKey::validate).toInt(&ok, 10);
+    if (ok && code)
+        *code = number;
+    return ok;
 }
 
 int AppBase::commandHelp()
@@ -196,24 +237,225 @@ int AppBase::commandHelp()
     return 1;
 }
 
-int AppBase::commandParams(QString&)
+int AppBase::commandParams(QString& error)
 {
-    return unansweredCommand();
+    const QString key = value(ParamKey::paramkey);
+    if (key.isEmpty())
+    {
+        const ParamList* params = groupParams(value(ParamKey::group));
+        if (!params)
+        {
+            error = QStringLiteral("No parameters for this group");
+            writeWarning(ParamKey::group, error);
+            emptyProgressBlock();
+            return 1;
+        }
+        writeProgress(startProgress, static_cast<int>(params->size()));
+        for (const std::unique_ptr<AppParam>& record : *params)
+            writeParams(record->key(), record->type(), record->name(), record->help(),
+                        record->defaultValue());
+        writeProgress(endProgress);
+        return 0;
+    }
+
+    const AppParam* record = findParam(key);
+    if (!record)
+    {
+        error = key + QStringLiteral(" does not exist in this Application.");
+        writeWarning(ParamKey::paramkey, error);
+        emptyProgressBlock();
+        return 1;
+    }
+    // A pick list can only be filled once the pages it depends on are complete.
+    for (const QString& dependency : m_requirementDependencies.value(record->group()))
+    {
+        if (const int result = checkRequirements(dependency))
+        {
+            emptyProgressBlock();
+            error = QStringLiteral("Requirements for group were not met, ie missing/incorrect parameters.");
+            return result;
+        }
+    }
+    if (checkParams(record->prerequisiteKeys()) != 0)
+    {
+        error = QStringLiteral("Required params missing.");
+        writeWarning(ParamKey::params, error);
+        emptyProgressBlock();
+        return 1;
+    }
+    clearMessages();
+    return returnParamInfo(*record, error);
 }
 
-int AppBase::commandTest(const QString&, QString&)
+namespace
 {
-    return unansweredCommand();
+struct CannedItem
+{
+    const char* key;
+    const char* name;
+};
+
+struct CannedList
+{
+    const char* paramType;
+    const char* lineType;
+    CannedItem items[3];
+};
+
+// The validate answers for the list types: every type but "bridgelist" answers with "year_list" lines.
+const CannedList cannedLists[] = {
+    {"list", "year_list", {{"1", "List 1"}, {"2", "List 2"}, {"3", "List 3"}}},
+    {"bridgelist", "bridgelist", {{"1", "Bob"}, {"2", "Jim"}, {"3", "Tovanne"}}},
+    {"district_list",
+     "year_list",
+     {{"1", "First District (1)"}, {"2", "Second District (2)"}, {"3", "Third District (3)"}}},
+    {"school_list", "year_list", {{"1", "Elementary (1)"}, {"2", "Middle (2)"}, {"3", "High School (3)"}}},
+    {"year_list", "year_list", {{"2008", "2008-2009"}, {"2009", "2009-2010"}, {"2010", "2010-2011"}}},
+};
+} // namespace
+
+int AppBase::returnParamInfo(const AppParam& record, QString& error)
+{
+    const QString key = record.key();
+    const QString type = record.type();
+    const auto noReturnType = [&]
+    {
+        error = QStringLiteral("No parameter return set for type: ") + type;
+        writeError(QStringLiteral("No Parameter Return Type Set"), error);
+    };
+
+    int code = 0;
+    if (validateMode(&code))
+    {
+        for (const CannedList& list : cannedLists)
+        {
+            if (type != QLatin1String(list.paramType))
+                continue;
+            for (const CannedItem& item : list.items)
+                writeList(QString::fromLatin1(list.lineType), key, QString::fromLatin1(item.key),
+                          QString::fromLatin1(item.name), QString());
+            return code;
+        }
+        if (type == ParamType::file)
+        {
+            for (const char* extension : {"*.dat", "*.exe", "*.*"})
+                writeFile(key, QString::fromLatin1(extension), QString());
+        }
+        else if (type == ParamType::number)
+        {
+            writeNumber(key, QStringLiteral("min=3"), QString());
+            writeNumber(key, QStringLiteral("max=9"), QString());
+        }
+        else if (type == ParamType::date)
+        {
+            writeDate(key, QStringLiteral("2009-09-08"), QStringLiteral("2010-06-18"), QString());
+        }
+        else
+        {
+            noReturnType();
+        }
+        return code;
+    }
+
+    writeProgress(startProgress, 0);
+    int result = 0;
+    try
+    {
+        if (type == ParamType::list)
+            result = returnList(key);
+        else if (type == ParamType::bridgelist)
+            result = returnBridgeList(key);
+        else if (type == ParamType::districtList)
+            result = returnDistrictList(key);
+        else if (type == ParamType::schoolList)
+            result = returnSchoolList(key);
+        else if (type == ParamType::yearList)
+            result = returnYearList(key);
+        else if (type == ParamType::file || type == ParamType::number)
+        {
+            for (const QString& extension : record.extraValues())
+            {
+                if (type == ParamType::file)
+                    writeFile(key, extension, QString());
+                else
+                    writeNumber(key, extension, QString());
+            }
+        }
+        else if (type == ParamType::date)
+        {
+            const QStringList dates = record.extraValues();
+            if (dates.size() == 2)
+                writeDate(key, dates[0], dates[1], QString());
+            else if (dates.size() == 3)
+                writeDate(key, dates[0], dates[1], dates[2]);
+            else if (!dates.isEmpty())
+            {
+                writeError(QStringLiteral("Date Settings Incorrect"),
+                           QStringLiteral("Incorrect application settings for this date parameter: ") + key);
+                result = 1;
+            }
+        }
+        else
+        {
+            noReturnType();
+            writeProgress(endProgress);
+            return 1;
+        }
+    }
+    catch (...)
+    {
+        error = QStringLiteral("Application threw an uncaught exception, please contact Veldmoor Software "
+                               "Support to fix this issue.");
+        writeError(QStringLiteral("App Problem"), error);
+        writeProgress(endProgress);
+        return 1;
+    }
+    writeProgress(endProgress);
+    return result;
+}
+
+int AppBase::commandTest(const QString& group, QString& message)
+{
+    writeProgress(startProgress, 0);
+    int result = 0;
+    if (checkRequirements(group) != 0)
+    {
+        message = QStringLiteral("Parameter not valid.");
+        writeTest(QStringLiteral("fail"), group, message);
+        result = 1;
+    }
+    else
+    {
+        try
+        {
+            result = testGroup(group, message);
+        }
+        catch (...)
+        {
+            message =
+                m_appType + QStringLiteral(" threw an uncaught exception, please contact Veldmoor Software "
+                                           "Support to fix this issue.");
+            writeError(m_appType + QStringLiteral(" Problem"), message);
+            result = 1;
+        }
+    }
+    writeProgress(endProgress);
+    return result;
 }
 
 int AppBase::commandVersion()
 {
-    return unansweredCommand();
-}
-
-int AppBase::commandDefaults()
-{
-    return unansweredCommand();
+    writeProgress(startProgress, 1);
+    // Without an application object Qt knows no program folder.
+    const QString programFolder =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    const QString guide = programFolder + QStringLiteral("/help/") + m_appUserGuideFileName;
+    const QString displayName = m_appType == QStringLiteral("Provider")
+                                    ? m_appShortName
+                                    : m_appShortName + QStringLiteral(" (") + m_appType + u')';
+    writeVersion(m_appAlias, m_appVersion, m_minHostVersion, displayName, guide);
+    writeProgress(endProgress);
+    return 0;
 }
 
 int AppBase::returnBridgeList(const QString& key)
@@ -237,45 +479,115 @@ int AppBase::returnYearList(const QString& key)
     return AppBase::returnBridgeList(key);
 }
 
-int AppBase::validateHelp(int)
+int AppBase::validateHelp(int code)
 {
-    return unansweredCommand();
+    emptyProgressBlock();
+    return code;
 }
 
-int AppBase::validateParams(int, QString&)
+int AppBase::validateParams(int code, QString& error)
 {
-    return unansweredCommand();
+    const QString key = value(ParamKey::paramkey);
+    switch (code)
+    {
+    case 0:
+        commandParams(error);
+        return code;
+    case 1:
+        if (!key.isEmpty())
+        {
+            writeWarning(ParamKey::connection, QStringLiteral("Required parameter missing."));
+            // Queued after the warning, so the host never sees it.
+            writeMissing(QStringLiteral("dsn"), QStringLiteral("DSN missing or blank."));
+            error = QStringLiteral("Requirements for group were not met, ie missing/incorrect parameters.");
+        }
+        break;
+    case 4:
+        if (key.isEmpty())
+        {
+            error = QStringLiteral("No parameters for this group");
+            writeWarning(ParamKey::group, error);
+        }
+        else
+        {
+            error = key + QStringLiteral(" does not exist in this App.");
+            writeWarning(ParamKey::paramkey, error);
+        }
+        break;
+    default:
+        break;
+    }
+    return cannedProgress(code);
 }
 
-int AppBase::validateTest(int, const QString&, QString&)
+int AppBase::validateTest(int code, const QString& group, QString& message)
 {
-    return unansweredCommand();
+    switch (code)
+    {
+    case 0:
+        writeProgress(startProgress, 0);
+        writeProgressIncrement(QStringLiteral("Beginning test..."));
+        message = QStringLiteral("Connection Successful.");
+        writeTest(QStringLiteral("success"), group, message);
+        writeProgress(endProgress);
+        return code;
+    case 1:
+        writeProgress(startProgress, 0);
+        message = QStringLiteral("Parameter not valid.");
+        writeTest(QStringLiteral("fail"), group, message);
+        writeProgress(endProgress);
+        return code;
+    default:
+        return cannedProgress(code);
+    }
 }
 
-int AppBase::validateRun(int)
+int AppBase::validateRun(int code)
 {
-    return unansweredCommand();
+    return cannedProgress(code);
 }
 
-int AppBase::validateVersion(int)
+int AppBase::validateVersion(int code)
 {
-    return unansweredCommand();
+    switch (code)
+    {
+    case 0:
+        commandVersion();
+        return code;
+    case 1:
+        writeProgress(startProgress, 1);
+        return code;
+    case 2:
+        return code;
+    default:
+        emptyProgressBlock();
+        return code;
+    }
 }
 
-int AppBase::validateDefaults(int)
+int AppBase::validateDefaults(int code)
 {
-    return unansweredCommand();
+    return cannedProgress(code);
 }
 
-int AppBase::validateCommand(int)
+int AppBase::validateCommand(int code)
 {
-    return unansweredCommand();
+    return cannedProgress(code);
 }
+
+void AppBase::defaultsForSchool(const QDomElement&) {}
 
 void AppBase::reportAppProblem(const QString& message)
 {
     writeError(QStringLiteral("App Problem"), message);
 }
+
+QString AppBase::configSubFolder()
+{
+    return QString();
+}
+
+void AppBase::afterSchoolDefaults() {}
 
 void AppBase::addGlobalParams()
 {
@@ -362,4 +674,133 @@ void AppBase::qMessageOutput(QtMsgType type, const QMessageLogContext&, const QS
     default:
         break;
     }
+}
+
+QString AppBase::AppDataPath()
+{
+    const QString method = QStringLiteral("OrmelConfig::AppDataPath");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty())
+        folder = QStringLiteral("/etc/xdg");
+    else
+        QDir().mkpath(folder);
+
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    {
+        writeLog(4, QStringLiteral("appPath: ") + folder + QStringLiteral(" doesn't exist or is blank"),
+                 method);
+        return folder;
+    }
+    const QString hostFolder = QDir(folder).filePath(hostFolderName);
+    if (m_oldShortName.isNull())
+    {
+        writeLog(
+            3,
+            QStringLiteral("oldShortName_ not defined, please set in ApplicationBase, will try from base "
+                           "appPath folder"),
+            method);
+        return hostFolder + u'/';
+    }
+    const QString path = QDir(hostFolder).filePath(m_oldShortName);
+    writeLog(7, QStringLiteral("appPath: ") + path, method);
+    return path;
+}
+
+QString AppBase::findHostConfigFile(QString& failedFolder)
+{
+    const auto holdsConfigFile = [](const QDir& dir)
+    {
+        const QFileInfo file(dir.filePath(hostConfigFileName));
+        return file.isFile() && !file.isSymLink();
+    };
+
+    QDir dir(AppDataPath());
+    if (holdsConfigFile(dir))
+        return dir.filePath(hostConfigFileName);
+
+    while (dir.dirName() != hostFolderName)
+    {
+        if (dir.isRoot() || !dir.cdUp())
+        {
+            failedFolder = dir.path();
+            return QString();
+        }
+    }
+    // The listing holds "." and "..": the host folder itself and its parent are searched as well.
+    const QDir hostFolder = dir;
+    for (const QString& entry :
+         hostFolder.entryList(QDir::Dirs | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
+    {
+        QDir candidate = hostFolder;
+        if (!candidate.cd(entry))
+            continue;
+        const QString subFolder = configSubFolder();
+        if (!subFolder.isEmpty() && !candidate.cd(subFolder))
+            continue;
+        if (holdsConfigFile(candidate))
+            return candidate.filePath(hostConfigFileName);
+    }
+    return hostFolder.filePath(hostConfigFileName);
+}
+
+int AppBase::commandDefaults()
+{
+    const QString method = QStringLiteral("OrmelConfig::commandDefaults");
+    QString file = value(ParamKey::path);
+    if (file.isEmpty())
+    {
+        QString failedFolder;
+        file = findHostConfigFile(failedFolder);
+        if (file.isEmpty())
+        {
+            writeProgress(startProgress, 0);
+            writeLog(8, QStringLiteral("Cannot find AppDataPath: ") + failedFolder, method);
+            writeProgress(endProgress);
+            return 1;
+        }
+    }
+    writeLog(8, QStringLiteral("Path to QxConfig.xml: ") + file, method);
+
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+    {
+        writeProgress(startProgress, 0);
+        writeLog(4, QStringLiteral("Could not open: ") + file, method);
+        writeProgress(endProgress);
+        return 1;
+    }
+    QDomDocument document;
+    QString parseError;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(&input, true, &parseError, &line, &column))
+    {
+        writeLog(8,
+                 QCoreApplication::translate("AppBase", "XML parse error at line %1, column %2: %3")
+                     .arg(line)
+                     .arg(column)
+                     .arg(parseError),
+                 method);
+        emptyProgressBlock();
+        return 1;
+    }
+    const QDomElement root = document.documentElement();
+    if (root.isNull() || root.tagName() != QStringLiteral("QxSchoolConfFile"))
+    {
+        writeLog(8, QStringLiteral("The file is not a valid QxConfig.xml file.  May be empty."), method);
+        emptyProgressBlock();
+        return 1;
+    }
+
+    const QDomNodeList schools = root.elementsByTagName(QStringLiteral("QxSchoolConf"));
+    writeProgress(startProgress, schools.size());
+    for (int i = 0; i < schools.size(); ++i)
+    {
+        writeSetting(QStringLiteral("start_setting"));
+        defaultsForSchool(schools.item(i).toElement());
+        afterSchoolDefaults();
+        writeSetting(QStringLiteral("end_setting"));
+    }
+    writeProgress(endProgress);
+    return 0;
 }

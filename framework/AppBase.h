@@ -4,6 +4,7 @@
 #include "framework/MessageSignals.h"
 #include "framework/ParamMap.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class LogManager;
+class QDomElement;
 
 // The records of one parameter group, in registration order.
 using ParamList = std::vector<std::unique_ptr<AppParam>>;
@@ -65,9 +67,22 @@ public:
     virtual int validateVersion(int code);
     virtual int validateDefaults(int code);
     virtual int validateCommand(int code);
+    // The per-school hook of "defaults": the setting lines of one school element of the host's configuration.
+    virtual void defaultsForSchool(const QDomElement& school);
     // An "error" line with the key "App Problem".
     virtual void reportAppProblem(const QString& message);
+    // A sub-folder that the "defaults" search also enters below each host folder; empty keeps the folder.
+    virtual QString configSubFolder();
+    virtual void afterSchoolDefaults();
     virtual void addGlobalParams();
+    // The folder where the host keeps this bridge's configuration: the application-data folder, "Lumenor"
+    // and the bridge's old short name.
+    virtual QString AppDataPath();
+
+    // The "params" answer for one parameter: its pick list or value lines, canned ones in validate mode.
+    int returnParamInfo(const AppParam& record, QString& error);
+    // Whether "validate" holds an integer (optional sign, surrounding blanks allowed), and which.
+    bool validateMode(int* code);
 
     void addRequirement(const QString& name, const QStringList& alternative);
     void addRequirementDependency(const QString& name, const QString& dependency);
@@ -106,8 +121,14 @@ protected:
     void createGroup(const QString& group) { m_groups[group]; }
     // "start_progress" with 0, then "end_progress".
     void emptyProgressBlock();
-    // A command that this bridge does not answer yet: an empty progress block and failure.
-    int unansweredCommand();
+    // The host's configuration file for "defaults": found below the application-data folder, or empty with
+    // the folder where the search gave up.
+    QString findHostConfigFile(QString& failedFolder);
+    // The canned answer that most validate codes share: 2 nothing, 3 "start_progress" alone, any other code
+    // an empty progress block. Returns the code.
+    int cannedProgress(int code);
+    // The current local time, by the logger's clock when there is a logger.
+    QDateTime now() const;
 
     QString m_appTitle;
     QString m_appType;

@@ -29,6 +29,8 @@ public:
         m_prerequisites.insert(prerequisiteKey, QString());
     }
     QStringList extraValues() const { return m_extraValues; }
+    // The extensions, limits or dates that "params" sends for a "file", "number" or "date" parameter.
+    void setExtraValues(const QStringList& values) { m_extraValues = values; }
 
 private:
     QString m_key;

@@ -16,6 +16,11 @@ bool AppTaskBase::Extract(ParamMap, ExtractMode)
     return false;
 }
 
+bool AppTaskBase::LoadList(const QString&, const QString&, ParamMap, QStringList&)
+{
+    return notSetUp(QStringLiteral("AppTaskBase::LoadList"));
+}
+
 std::unique_ptr<AppTaskBase> AppTaskBase::CreateTask()
 {
     return std::make_unique<AppTaskBase>();

@@ -3,6 +3,8 @@
 #include "framework/MessageSignals.h"
 #include "framework/ParamMap.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class LogManager;
@@ -19,6 +21,8 @@ public:
 
     virtual int GetProgressSize(int mode);
     virtual bool Extract(ParamMap params, ExtractMode mode);
+    // Fills a pick list for the host; no task of this program loads one this way.
+    virtual bool LoadList(const QString& listType, const QString& key, ParamMap params, QStringList& items);
     virtual std::unique_ptr<AppTaskBase> CreateTask();
     // The run: true when it succeeded. This plain task has nothing to run.
     virtual bool Execute(ParamMap params, ExtractMode mode);

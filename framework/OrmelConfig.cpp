@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <iterator>
 #include <map>
 
 namespace
@@ -134,10 +135,34 @@ void OrmelConfig::addGlobalParams()
 
 int OrmelConfig::returnList(const QString& key)
 {
-    const QString list = QStringLiteral("list");
     for (int i = 1; i <= 3; ++i)
-        writeList(list, key, QString::number(i), QStringLiteral("List ") + QString::number(i), QString());
-    return 0;
+        writeList(ParamType::list, key, QString::number(i), QStringLiteral("List ") + QString::number(i),
+                  QString());
+    int code = 0;
+    return validateMode(&code) ? code : 0;
+}
+
+int OrmelConfig::validateRun(int code)
+{
+    if (code != 0)
+        return AppBase::validateRun(code);
+    static const char* const steps[] = {
+        "Start Extraction...",
+        "Validate Connection Successful, using Oracle (ODBC) with prefix.",
+        "Reading Look up Tables",
+        "Reading Custom Field List...",
+        "Reading Student Transportation...",
+        "Reading Student Demographics...",
+        "Reading Student Grades...",
+        "Reading Student Period Attendance (08/25/2008 to 08/31/2008)...",
+        "Reading Cached Period Attendance...",
+        "Export complete.",
+    };
+    writeProgress(QStringLiteral("start_progress"), static_cast<int>(std::size(steps)));
+    for (const char* step : steps)
+        writeProgressIncrement(QString::fromLatin1(step));
+    writeProgress(QStringLiteral("end_progress"));
+    return code;
 }
 
 QString OrmelConfig::usageText(const QString& appName) const
@@ -254,8 +279,8 @@ int OrmelConfig::processCommandLine(int argc, const char* const* argv)
         }
     }
 
-    bool validateMode = false;
-    const int validateCode = value(ParamKey::validate).toInt(&validateMode, 10);
+    int validateCode = 0;
+    const bool validating = validateMode(&validateCode);
 
     if (const int result = checkRequirements(command))
     {
@@ -277,15 +302,18 @@ int OrmelConfig::processCommandLine(int argc, const char* const* argv)
     if (command == ParamKey::params)
     {
         QString error;
-        int result = validateMode ? validateParams(validateCode, error) : commandParams(error);
-        if (!validateMode && result == 1)
+        const int result = validating ? validateParams(validateCode, error) : commandParams(error);
+        if (result == 1)
             error = QStringLiteral("Failed retrieving parameters.");
         return finish(result, exportFolder, error);
     }
     if (command == ParamKey::defaults)
     {
-        const int result = validateMode ? validateDefaults(validateCode) : commandDefaults();
-        return finish(result, exportFolder, QStringLiteral("Failed retrieving default settings."));
+        const int result = validating ? validateDefaults(validateCode) : commandDefaults();
+        // Here "path" names the host's configuration file: a folder is never made from it, and the status
+        // files go only into a folder that exists.
+        const QString statusFolder = QFileInfo(exportFolder).isDir() ? exportFolder : QString();
+        return finish(result, statusFolder, QStringLiteral("Failed retrieving default settings."));
     }
     if (command == ParamKey::test)
     {
@@ -293,18 +321,18 @@ int OrmelConfig::processCommandLine(int argc, const char* const* argv)
         QString message = QStringLiteral("Failed testing parameters.");
         const QString group = value(ParamKey::group);
         const int result =
-            validateMode ? validateTest(validateCode, group, message) : commandTest(group, message);
+            validating ? validateTest(validateCode, group, message) : commandTest(group, message);
         return finish(result, exportFolder, message);
     }
     if (command == ParamKey::run)
     {
         prepareRun(logger, exportFolder);
-        const int result = validateMode ? validateRun(validateCode) : commandRun(mode);
+        const int result = validating ? validateRun(validateCode) : commandRun(mode);
         return finish(result, exportFolder, QStringLiteral("Failed on extraction."));
     }
     if (command == ParamKey::version)
     {
-        const int result = validateMode ? validateVersion(validateCode) : commandVersion();
+        const int result = validating ? validateVersion(validateCode) : commandVersion();
         return finish(result, exportFolder, QStringLiteral("Failed retrieving version."));
     }
     reportAppProblem(QStringLiteral("This command has not been defined: ") + command);

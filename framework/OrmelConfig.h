@@ -27,6 +27,7 @@ public:
                        const QString& help, const QString& defaultValue) override;
     int commandRun(ExtractMode mode) override;
     int returnList(const QString& key) override;
+    int validateRun(int code) override;
     void addGlobalParams() override;
 
     AppTaskBase* task() const { return m_task.get(); }

@@ -60,4 +60,11 @@ inline const QString flag = QStringLiteral("flag");
 inline const QString label = QStringLiteral("label");
 inline const QString header = QStringLiteral("header");
 inline const QString hidden = QStringLiteral("hidden");
+inline const QString list = QStringLiteral("list");
+inline const QString bridgelist = QStringLiteral("bridgelist");
+inline const QString districtList = QStringLiteral("district_list");
+inline const QString schoolList = QStringLiteral("school_list");
+inline const QString yearList = QStringLiteral("year_list");
+inline const QString number = QStringLiteral("number");
+inline const QString date = QStringLiteral("date");
 } // namespace ParamType

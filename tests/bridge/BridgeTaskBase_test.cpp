@@ -77,6 +77,15 @@ TEST(BridgeTaskBase, PutJobText_isOneIncrementAndAnInformationalLine)
                               LogLine("Informational", "BridgeTaskBase::PutJobText", "Reading Students..."));
 }
 
+TEST(BridgeTaskBase, LoadList_isNotSetUp)
+{
+    TestWriter task;
+    QStringList items;
+    EXPECT_FALSE(task.LoadList(QStringLiteral("school_list"), QStringLiteral("school"), {}, items));
+    EXPECT_TRUE(items.isEmpty());
+    EXPECT_EQ(task.Out(), LogLine("Error", "BridgeTaskBase::LoadList", "Not set up yet."));
+}
+
 TEST(BridgeTaskBase, JoinWithSeparator_dropsTheSeparatorNextToAnEmptyPart)
 {
     const struct

@@ -244,6 +244,30 @@ std::vector<std::string> lines(const std::string& text)
     return result;
 }
 
+std::string answerLines(const std::string& out)
+{
+    std::string answer;
+    for (const std::string& line : lines(out))
+    {
+        if (!line.starts_with("log\t"))
+            answer += line + "\n";
+    }
+    return answer;
+}
+
+std::vector<std::string> filesBelow(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+    {
+        if (entry.is_regular_file())
+            names.push_back(std::filesystem::relative(entry.path(), folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool matches(const std::string& text, const std::string& pattern)
 {
     const QRegularExpression expression(QRegularExpression::anchoredPattern(QString::fromStdString(pattern)));

@@ -59,6 +59,10 @@ void writeFile(const std::filesystem::path& path, const std::string& content);
 std::vector<std::string> fileNames(const std::filesystem::path& folder);
 // The text split at "\n" (a final line end gives no empty last element).
 std::vector<std::string> lines(const std::string& text);
+// Standard output without its console log lines: the host's answer lines alone.
+std::string answerLines(const std::string& out);
+// The plain files anywhere below a folder, as paths relative to it, sorted.
+std::vector<std::string> filesBelow(const std::filesystem::path& folder);
 // Whether the whole text matches the regular expression (Perl syntax; "." does not match a line end).
 bool matches(const std::string& text, const std::string& pattern);
 // Today's date as "yyyy-MM-dd" in UTC, the time zone the program runs in.

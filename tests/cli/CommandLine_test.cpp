@@ -156,7 +156,7 @@ TEST(CommandLine, requirementsNamedByTheFailingRequirement)
         std::string err;
     };
     const Case cases[] = {
-        // The second connection alternative is met: the first one's missing "pwd" is never printed.
+        // The decoded "pwdencode" fills "pwd": the connection requirement is met.
         {{"run", "--dsn=d", "--user=u", "--pwdencode=GkGk", "--school=1", "--year=2024"},
          "warning\trun\tRequired parameter missing.\n" + emptyProgress,
          "missing\tpath\tQDE Folder missing or blank.\n"},

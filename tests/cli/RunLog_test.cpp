@@ -51,7 +51,13 @@ TEST(RunLog, run_logsIntoTheExportFolderUnderTheSchoolsName)
     EXPECT_NE(
         log.find(": Informational LogManager::setupLogFile: Log file " + logFile.string() + " setup.\r\n"),
         std::string::npos);
-    EXPECT_NE(log.find("\r\nVeldmoor Data Extractor for Education Edge File\r\n"), std::string::npos);
+    // The header's two calls on the logger each add a block: the plain one, then the titled one.
+    const auto plainBlock = log.find("\r\nLog File\r\n");
+    const auto titledBlock = log.find("\r\nVeldmoor Data Extractor for Education Edge File\r\n");
+    ASSERT_NE(plainBlock, std::string::npos);
+    ASSERT_NE(titledBlock, std::string::npos);
+    EXPECT_LT(plainBlock, titledBlock);
+    EXPECT_LT(titledBlock, log.find("AppBase::LogHeader: App Framework Version: 1.0.0.2\r\n"));
     EXPECT_NE(log.find("Debug         AppBase::LogHeader: Command: run\r\n"), std::string::npos);
     EXPECT_NE(log.find("Debug         AppBase::LogHeader: school=12 a/b\r\n"), std::string::npos);
     EXPECT_NE(log.find("Debug         AppBase::LogHeader: pwd is internal only.\r\n"), std::string::npos);
@@ -148,7 +154,7 @@ TEST(RunLog, rotation_keepsTheSevenNewestOfExactlyItsOwnName)
     std::vector<std::string> expected(own.begin() + 3, own.end());
     expected.push_back(logName("1"));
     expected.insert(expected.end(), others.begin(), others.end());
-    expected.push_back("BridgeStatus.tmp");
+    expected.insert(expected.end(), {"BridgeStatus.tmp", "Data ExtractorStatus.tmp", "finished_bridge.tmp"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(cli::fileNames(exportFolder), expected);
     EXPECT_TRUE(fs::is_directory(exportFolder / "Education_Edge-1-2000-01-01.log"));

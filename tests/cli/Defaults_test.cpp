@@ -1,0 +1,181 @@
+#include "cli/BridgeProcess_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using cli::BridgeProcess;
+using cli::ProcessResult;
+namespace fs = std::filesystem;
+
+namespace
+{
+const std::string emptyProgress = "start_progress\t0\nend_progress\n";
+
+// Two schools, one nested deeper and one without a data source.
+const std::string twoSchools =
+    "<?xml version=\"1.0\"?>\n"
+    "<QxSchoolConfFile>\n"
+    "  <QxSchoolConf OrmelImportFolder=\"C:\\Export\\One\" OrmelDSN=\"EE\" OrmelUserName=\"sa\"\n"
+    "                OrmelPassword=\"GkGk\" OrmelSchoolDistrict=\"7\" SchoolNumber=\"1\"/>\n"
+    "  <Group><QxSchoolConf SchoolNumber=\"12\" OrmelUserName=\"caf&#233;\"/></Group>\n"
+    "</QxSchoolConfFile>\n";
+
+const std::string twoSchoolsAnswer = "start_progress\t2\n"
+                                     "start_setting\n"
+                                     "setting\tdefault\tpath\tC:\\Export\\One\n"
+                                     "setting\tconnection\tdsn\tEE\n"
+                                     "setting\tconnection\tuser\tsa\n"
+                                     "setting\tconnection\tpwdencode\tGkGk\n"
+                                     "setting\tschool\tdistrict\t7\n"
+                                     "setting\tschool\tschool\t1\n"
+                                     "end_setting\n"
+                                     "start_setting\n"
+                                     "setting\tdefault\tpath\t\n"
+                                     "setting\tconnection\tdsn\t\n"
+                                     "setting\tconnection\tuser\tcaf\xe9\n"
+                                     "setting\tconnection\tpwdencode\t\n"
+                                     "setting\tschool\tdistrict\t\n"
+                                     "setting\tschool\tschool\t12\n"
+                                     "end_setting\n"
+                                     "end_progress\n";
+
+fs::path hostFolder(const BridgeProcess& bridge)
+{
+    return bridge.home() / ".config" / "Lumenor";
+}
+} // namespace
+
+TEST(Defaults, searchBelowTheApplicationDataFolder)
+{
+    struct Case
+    {
+        const char* name;
+        fs::path relative; // the file's folder below the host folder "Lumenor"
+    };
+    const Case cases[] = {
+        {"the bridge's own folder", "Tarvex"},
+        {"another bridge's folder", "Other"},
+        {"the host folder itself", "."},
+        // The listing's ".." takes the search to the host folder's parent.
+        {"the host folder's parent", ".."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BridgeProcess bridge;
+        fs::create_directories(hostFolder(bridge) / "Tarvex");
+        fs::create_directories(hostFolder(bridge) / "Empty");
+        cli::writeFile(hostFolder(bridge) / c.relative / "QxConfig.xml", twoSchools);
+        const ProcessResult result = bridge.run({"defaults"});
+        EXPECT_EQ(cli::answerLines(result.out), twoSchoolsAnswer);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_NE(result.out.find("log\tInformational\t"), std::string::npos);
+        EXPECT_NE(result.out.find("\tOrmelConfig::AppDataPath\tappPath: " +
+                                  (hostFolder(bridge) / "Tarvex").string() + "\n"),
+                  std::string::npos)
+            << result.out;
+    }
+}
+
+TEST(Defaults, aPathNamesTheFile)
+{
+    BridgeProcess bridge;
+    const fs::path file = bridge.root() / "elsewhere" / "host.xml";
+    cli::writeFile(file, twoSchools);
+    const ProcessResult result = bridge.run({"defaults", "--path=" + file.string()});
+    EXPECT_EQ(result.out, twoSchoolsAnswer);
+    EXPECT_EQ(result.exitCode, 0);
+    // A file is no folder for status files.
+    EXPECT_EQ(cli::fileNames(file.parent_path()), std::vector<std::string>{"host.xml"});
+}
+
+TEST(Defaults, unreadableConfigurations_failWithAnEmptyProgressBlock)
+{
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        std::string answer;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"malformed", "<QxSchoolConfFile><QxSchoolConf>", emptyProgress, 1},
+        {"wrong root", "<QxConfFile><QxSchoolConf SchoolNumber=\"1\"/></QxConfFile>", emptyProgress, 1},
+        {"empty file", "", emptyProgress, 1},
+        {"no schools", "<QxSchoolConfFile/>", emptyProgress, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BridgeProcess bridge;
+        const fs::path file = bridge.root() / "QxConfig.xml";
+        cli::writeFile(file, c.content);
+        const ProcessResult result = bridge.run({"defaults", "--path=" + file.string()});
+        // The reasons are debug log lines: the host sees nothing but the progress block.
+        EXPECT_EQ(result.out, c.answer);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exitCode, c.exitCode);
+    }
+}
+
+TEST(Defaults, missingFiles)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const BridgeProcess&)> prepare;
+    };
+    const Case cases[] = {
+        {"no host folder", [](const BridgeProcess&) {}},
+        {"host folder without the file",
+         [](const BridgeProcess& b) { fs::create_directories(hostFolder(b) / "Tarvex"); }},
+        // Only plain files count, no links.
+        {"a link to the file",
+         [](const BridgeProcess& b)
+         {
+             cli::writeFile(b.root() / "real.xml", twoSchools);
+             fs::create_directories(hostFolder(b) / "Tarvex");
+             fs::create_symlink(b.root() / "real.xml", hostFolder(b) / "Tarvex" / "QxConfig.xml");
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BridgeProcess bridge;
+        c.prepare(bridge);
+        const ProcessResult result = bridge.run({"defaults"});
+        EXPECT_EQ(cli::answerLines(result.out), emptyProgress);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exitCode, 1);
+    }
+}
+
+TEST(Defaults, aPathToAMissingFile_createsNoFolder)
+{
+    BridgeProcess bridge;
+    const fs::path file = bridge.root() / "missing" / "QxConfig.xml";
+    const ProcessResult result = bridge.run({"defaults", "--path=" + file.string()});
+    EXPECT_EQ(cli::answerLines(result.out), emptyProgress);
+    EXPECT_TRUE(cli::matches(result.out, "start_progress\t0\nlog\tWarning      \t\\d\\d:\\d\\d:\\d\\d\t"
+                                         "OrmelConfig::commandDefaults\tCould not open: " +
+                                             file.string() + "\nend_progress\n"))
+        << result.out;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(fs::exists(bridge.root() / "missing"));
+}
+
+TEST(Defaults, aPathToAnExistingFolder_receivesTheStatusFiles)
+{
+    BridgeProcess bridge;
+    const fs::path folder = bridge.root() / "export";
+    fs::create_directories(folder);
+    const ProcessResult result = bridge.run({"defaults", "--path=" + folder.string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(cli::fileNames(folder),
+              (std::vector<std::string>{"Data ExtractorStatus.tmp", "finished_bridge.tmp"}));
+    EXPECT_TRUE(cli::matches(cli::readFile(folder / "Data ExtractorStatus.tmp"),
+                             "\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}\tFailed\tFailed retrieving default "
+                             "settings.\r\n"));
+}
