@@ -34,7 +34,8 @@ std::size_t GenerateValue(long row, int column, char* out)
     case 2:
         return std::strlen(std::strcpy(out, firstNames[(pick + 1) % 6]));
     case 3:
-        return static_cast<std::size_t>(std::snprintf(out, 64, "%02ld/%02ld/20%02ld", row % 12 + 1, row % 28 + 1, row % 20));
+        return static_cast<std::size_t>(
+            std::snprintf(out, 64, "%02ld/%02ld/20%02ld", row % 12 + 1, row % 28 + 1, row % 20));
     case 4:
         return std::strlen(std::strcpy(out, row % 3 ? "Y" : "N"));
     case 5:
@@ -66,10 +67,14 @@ public:
         StartTable("Generated", "Generated.qef", 0);
         for (int column = 0; column < columnCount; ++column)
         {
-            AddColumn(nullptr, "C", [this, column](XString& value) {
-                char buffer[64];
-                value.Assign(buffer, GenerateValue(m_row, column, buffer));
-            }, 0);
+            AddColumn(
+                nullptr, "C",
+                [this, column](XString& value)
+                {
+                    char buffer[64];
+                    value.Assign(buffer, GenerateValue(m_row, column, buffer));
+                },
+                0);
             AddHeaderField("C", nullptr, nullptr, nullptr, nullptr);
         }
         return WriteTable(nullptr, "");
@@ -145,8 +150,9 @@ int main(int argc, char** argv)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const XFileSpec spec(path.c_str());
-    std::printf("%s: %ld rows x %d columns: %.2f s, %.0f rows/s, peak RSS %.1f MB (%.1f MB before)\n", mode.c_str(),
-                rows, columnCount, seconds, rows / seconds, PeakKilobytes() / 1024.0, before / 1024.0);
+    std::printf("%s: %ld rows x %d columns: %.2f s, %.0f rows/s, peak RSS %.1f MB (%.1f MB before)\n",
+                mode.c_str(), rows, columnCount, seconds, rows / seconds, PeakKilobytes() / 1024.0,
+                before / 1024.0);
     spec.Delete();
     return 0;
 }

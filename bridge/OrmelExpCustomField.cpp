@@ -54,8 +54,8 @@ OrmelExpCustomFieldList::~OrmelExpCustomFieldList()
     m_keys.DeleteAll();
 }
 
-OrmelExpCustomField* OrmelExpCustomFieldList::Add(const XString& key, const XString& title, const XString& type,
-                                                  const XString& format, int flag)
+OrmelExpCustomField* OrmelExpCustomFieldList::Add(const XString& key, const XString& title,
+                                                  const XString& type, const XString& format, int flag)
 {
     if (m_keys.Search(&key))
         return nullptr;

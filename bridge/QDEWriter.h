@@ -8,6 +8,8 @@
 
 // The export writer of the task: the folders and settings that SchoolConfig.xml remembers between runs,
 // and the change check against them. The data-access classes below it supply the data source.
+// It also writes the export files of a full export: one table file per table, through the columns and the
+// record operations that the data-access classes supply, and the header file that lists them.
 class QDEWriter : public BridgeTaskBase
 {
 public:
@@ -25,7 +27,7 @@ public:
     // all fourteen settings counts as changed. Each differing setting is logged at level 7.
     bool ConfigurationChanged();
 
-    // ---- Export files: run lifecycle, table files and the header file ----
+    // The export files: the run lifecycle, the table files and the header file.
 
     // Start of a run, before the connection opens: reads the global folder from SchoolConfig.xml and, when
     // the configuration changed, clears the export folder's update state so the next update starts over.
@@ -98,7 +100,6 @@ public:
 
     const XVector<OrmelExpHeader>& Headers() const noexcept { return m_headers; }
     const OrmelExpCustomFieldList& CustomFields() const noexcept { return m_customFields; }
-
 
 protected:
     // Nothing in this bridge sets the master file, master folder or security file; they are saved empty.

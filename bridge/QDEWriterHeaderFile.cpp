@@ -7,7 +7,8 @@
 namespace
 {
 
-const char* const slashLine = "///////////////////////////////////////////////////////////////////////////////////////////\r\n";
+const char* const slashLine =
+    "///////////////////////////////////////////////////////////////////////////////////////////\r\n";
 
 XString Quoted(const XString& text)
 {
@@ -95,7 +96,8 @@ void QDEWriter::WritePragmas(XFile& file)
     if (m_verify)
         WritePragmaLine(file, "Verify", "#pragma verify");
     m_exportTime = Now();
-    WritePragmaLine(file, "Export Date", "#pragma exportdate " + Quoted(m_exportTime.Date().Format(m_dateFormat)));
+    WritePragmaLine(file, "Export Date",
+                    "#pragma exportdate " + Quoted(m_exportTime.Date().Format(m_dateFormat)));
     if (!m_schoolName.IsEmpty())
         WritePragmaLine(file, "School Name", "#pragma schoolname " + Quoted(m_schoolName));
     if (!m_nameFormat.IsEmpty())
@@ -136,7 +138,8 @@ void QDEWriter::WritePragmas(XFile& file)
     if (m_showInfo)
         WritePragmaLine(file, "Show Info", "#pragma showinfo");
     if (m_minVersion.Value() != 0)
-        WritePragmaLine(file, "Minimum Connect Version", "#pragma minversion " + Quoted(m_minVersion.Format(4)));
+        WritePragmaLine(file, "Minimum Connect Version",
+                        "#pragma minversion " + Quoted(m_minVersion.Format(4)));
 }
 
 void QDEWriter::WriteUpdatePragma(XFile& file)
@@ -149,7 +152,7 @@ void QDEWriter::WriteTiming(XFile& file)
 {
     m_endTime = Now();
     const char* const pattern = "hh:NN:SS";
-    file.Write("//  Timing \r\n//  Start: " + m_startTime.Time().Format(pattern) + "\r\n//  End: " +
-               m_endTime.Time().Format(pattern) + "\r\n//  Difference: " +
-               (m_endTime.Time() - m_startTime.Time()).Format(pattern) + "\r\n\r\n");
+    file.Write("//  Timing \r\n//  Start: " + m_startTime.Time().Format(pattern) +
+               "\r\n//  End: " + m_endTime.Time().Format(pattern) +
+               "\r\n//  Difference: " + (m_endTime.Time() - m_startTime.Time()).Format(pattern) + "\r\n\r\n");
 }

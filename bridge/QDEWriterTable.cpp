@@ -36,7 +36,8 @@ void QDEWriter::WriteCurrentFooter(XFile& file)
     m_currentHeader->WriteFooter(file);
 }
 
-ExportColumn* QDEWriter::AddColumn(DataAccessField* field, const XString& text, ColumnGetter getter, int command)
+ExportColumn* QDEWriter::AddColumn(DataAccessField* field, const XString& text, ColumnGetter getter,
+                                   int command)
 {
     auto column = std::make_unique<ExportColumn>();
     column->m_field = field;
@@ -79,7 +80,8 @@ int QDEWriter::WriteTable(const RowFilter& filter, XString firstLine)
 
     XTextFile* output = &tableFile;
     int count = 0;
-    auto fail = [&](const XString& reason) {
+    auto fail = [&](const XString& reason)
+    {
         // A table file goes away with its temporary name; the old file of that name stays as it was.
         output->Discard();
         if (output->IsOpen())

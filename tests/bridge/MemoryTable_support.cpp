@@ -7,13 +7,15 @@ MemoryTableWriter::MemoryTableWriter()
     now = At(2014, 10, 5, 9, 5, 3);
 }
 
-bool MemoryTableWriter::AddSourceColumn(const std::string& name, const char* customKey, const char* customTitle)
+bool MemoryTableWriter::AddSourceColumn(const std::string& name, const char* customKey,
+                                        const char* customTitle)
 {
     if (std::find(sourceColumns.begin(), sourceColumns.end(), name) == sourceColumns.end())
         return false;
     AddColumn(
         nullptr, name.c_str(),
-        [this, name](XString& value) {
+        [this, name](XString& value)
+        {
             if (beforeValue)
                 beforeValue(m_row);
             value = Value(name).c_str();

@@ -24,7 +24,8 @@ public:
     // As the data-access layer adds an output column: when the source has the column, a column that
     // writes its value and the header field (with the custom field, when a key is given); when it lacks
     // it, nothing, so the column drops out of the file and the header alike. Returns whether it was added.
-    bool AddSourceColumn(const std::string& name, const char* customKey = nullptr, const char* customTitle = nullptr);
+    bool AddSourceColumn(const std::string& name, const char* customKey = nullptr,
+                         const char* customTitle = nullptr);
     // The value of the named column in the current row.
     std::string Value(const std::string& column) const;
     std::size_t CurrentRow() const { return m_row; }
@@ -39,7 +40,10 @@ public:
     bool GetNextRecord() override;
     void ClearQuery() override;
     XString BuildQuery() override { return sql.c_str(); }
-    void DeleteUpdateFiles(const XFileSpec& folder) override { deletedUpdateFolders.push_back(folder.GetPath()); }
+    void DeleteUpdateFiles(const XFileSpec& folder) override
+    {
+        deletedUpdateFolders.push_back(folder.GetPath());
+    }
 
     using QDEWriter::m_attendanceDoesntCreateDates;
     using QDEWriter::m_columns;

@@ -46,10 +46,11 @@ TEST(OrmelExpHeader, Writers_giveTheSectionAndBlockLines)
         {"block without fields writes nothing", [&](XFile& f) { none.WriteBlock(f); }, ""},
         {"header line without fields keeps its empty second line", [&](XFile& f) { none.WriteHeaderLine(f); },
          "// Helper\r\n\r\n"},
-        {"names joined by one TAB, an empty name too, quotes kept",
-         [&](XFile& f) { two.WriteHeaderLine(f); }, "// Student Contacts\r\nConStdRef\t\tMedConditNote^\"\"\r\n"},
+        {"names joined by one TAB, an empty name too, quotes kept", [&](XFile& f) { two.WriteHeaderLine(f); },
+         "// Student Contacts\r\nConStdRef\t\tMedConditNote^\"\"\r\n"},
         {"safe include", [&](XFile& f) { two.WriteBlock(f); },
-         "// Student Contacts\r\nConStdRef\t\tMedConditNote^\"\"\r\n#safeinclude \"StudentCon.qef\"\r\n*\r\n\r\n"},
+         "// Student Contacts\r\nConStdRef\t\tMedConditNote^\"\"\r\n#safeinclude "
+         "\"StudentCon.qef\"\r\n*\r\n\r\n"},
         {"include alone", [&](XFile& f) { one.WriteInclude(f); }, "#include \"Students.qef\"\r\n"},
         {"footer", [&](XFile& f) { one.WriteFooter(f); }, "*\r\n\r\n"},
     };

@@ -10,7 +10,8 @@
 
 namespace
 {
-const std::string goldenFolder = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/golden/";
+const std::string goldenFolder =
+    std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/golden/";
 const std::string slashLine = std::string(91, '/') + "\r\n";
 
 // A writer exporting into a fresh folder with the bridge's identity values.
@@ -59,18 +60,24 @@ TEST(QDEWriterHeaderFile, SmallExport_matchesTheGoldenFileByteForByte)
     MemoryTableWriter& w = run.writer;
     w.now = At(2014, 10, 5, 9, 5, 3);
     w.StartImport();
-    ExportTable(w, "Student Demographics", "Students.qef", {"StdRef", "StdBirthplace"}, [&] {
-        w.AddSourceColumn("StdRef");
-        w.AddSourceColumn("StdBirthplace", "Birthplace", "Birth Place");
-    });
+    ExportTable(w, "Student Demographics", "Students.qef", {"StdRef", "StdBirthplace"},
+                [&]
+                {
+                    w.AddSourceColumn("StdRef");
+                    w.AddSourceColumn("StdBirthplace", "Birthplace", "Birth Place");
+                });
     // Columns but no header fields: the table is not listed.
-    ExportTable(w, "Calendar Helper", "Helper.qef", {"Ref"}, [&] { w.AddColumn(nullptr, "Ref", nullptr, 1); });
-    ExportTable(w, "Student Contacts", "StudentCon.qef", {"ConStdRef", "ConBirthplace"}, [&] {
-        w.AddSourceColumn("ConStdRef");
-        // The key is declared already: the first declaration stays.
-        w.AddSourceColumn("ConBirthplace", "Birthplace", "Contact Birth Place");
-        w.AddHeaderField(nullptr, "ConReligion", "Religion \"Code\"", "#custombasicfield", "noformat");
-    });
+    ExportTable(w, "Calendar Helper", "Helper.qef", {"Ref"},
+                [&] { w.AddColumn(nullptr, "Ref", nullptr, 1); });
+    ExportTable(w, "Student Contacts", "StudentCon.qef", {"ConStdRef", "ConBirthplace"},
+                [&]
+                {
+                    w.AddSourceColumn("ConStdRef");
+                    // The key is declared already: the first declaration stays.
+                    w.AddSourceColumn("ConBirthplace", "Birthplace", "Contact Birth Place");
+                    w.AddHeaderField(nullptr, "ConReligion", "Religion \"Code\"", "#custombasicfield",
+                                     "noformat");
+                });
     w.now = At(2014, 10, 5, 9, 7, 8);
     EXPECT_EQ(w.FinishImport(), 0);
 
@@ -156,7 +163,8 @@ TEST(QDEWriterHeaderFile, DeprecatedPragma_stopsTheRunAndKeepsTheOldFile)
     ExportFixture run;
     WriteRawFile(run.folder / "Education Edge.QDE", "old");
     run.writer.m_crsKeyInSecKey = true;
-    EXPECT_EQ(MessageOf([&] { run.writer.FinishImport(); }), "CrsKeyInSecKey Pragma is deprecated. Do not use!");
+    EXPECT_EQ(MessageOf([&] { run.writer.FinishImport(); }),
+              "CrsKeyInSecKey Pragma is deprecated. Do not use!");
     EXPECT_EQ(run.HeaderFile(), "old");
     EXPECT_EQ(QDir(QString::fromStdString(run.folder.Path())).entryList(QDir::Files | QDir::Hidden),
               QStringList{"Education Edge.QDE"});

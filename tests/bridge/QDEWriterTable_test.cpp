@@ -46,14 +46,16 @@ TEST(WriteTable, Columns_makeOneTabSeparatedLinePerRecord)
         std::string expected;
     } cases[] = {
         {"empty value keeps its field",
-         [](MemoryTableWriter& w) {
+         [](MemoryTableWriter& w)
+         {
              w.AddColumn(nullptr, "A", Constant("a"), 0);
              w.AddColumn(nullptr, "B", Constant(""), 0);
              w.AddColumn(nullptr, "C", Constant("c"), 0);
          },
          "a\t\tc\r\n"},
         {"constant column writes its text; command 0, 4 and others write nothing",
-         [](MemoryTableWriter& w) {
+         [](MemoryTableWriter& w)
+         {
              w.AddColumn(nullptr, "x", Constant("x"), 0);
              w.AddColumn(nullptr, "hidden", nullptr, ColumnNothing);
              w.AddColumn(nullptr, "DAY", nullptr, ColumnWriteText);
@@ -63,23 +65,26 @@ TEST(WriteTable, Columns_makeOneTabSeparatedLinePerRecord)
          },
          "x\tDAY\ty\r\n"},
         {"command 2 breaks the line, the next value has no leading TAB",
-         [](MemoryTableWriter& w) {
+         [](MemoryTableWriter& w)
+         {
              w.AddColumn(nullptr, "a", Constant("a"), 0);
              w.AddColumn(nullptr, "", nullptr, ColumnEndLine);
              w.AddColumn(nullptr, "b", Constant("b"), 0);
              w.AddColumn(nullptr, "c", Constant("c"), 0);
          },
          "a\r\nb\tc\r\n"},
-        {"a getter wins over the command", [](MemoryTableWriter& w) { w.AddColumn(nullptr, "T", Constant("v"), 2); },
-         "v\r\n"},
+        {"a getter wins over the command",
+         [](MemoryTableWriter& w) { w.AddColumn(nullptr, "T", Constant("v"), 2); }, "v\r\n"},
         {"TAB, CR and LF in a value become blanks, constant texts too",
-         [](MemoryTableWriter& w) {
+         [](MemoryTableWriter& w)
+         {
              w.AddColumn(nullptr, "A", Constant("1\t2\r\n3\n"), 0);
              w.AddColumn(nullptr, "x\ty", nullptr, ColumnWriteText);
              w.AddColumn(nullptr, "C", Constant("\r"), 0);
          },
          "1 2  3 \tx y\t \r\n"},
-        {"bytes above 0x7F pass unchanged", [](MemoryTableWriter& w) { w.AddColumn(nullptr, "A", Constant("Caf\xE9 \x80\xFF"), 0); },
+        {"bytes above 0x7F pass unchanged",
+         [](MemoryTableWriter& w) { w.AddColumn(nullptr, "A", Constant("Caf\xE9 \x80\xFF"), 0); },
          "Caf\xE9 \x80\xFF\r\n"},
     };
     for (const auto& row : cases)
@@ -146,7 +151,8 @@ TEST(WriteTable, GettersSeeTheirColumnAsTheCurrentColumn)
     MemoryTableWriter& w = table.writer;
     w.rows = {{}};
     std::vector<ExportColumn*> seen;
-    ColumnGetter record = [&](XString& out) {
+    ColumnGetter record = [&](XString& out)
+    {
         seen.push_back(w.m_currentColumn);
         out = w.m_currentColumn->m_text;
     };
@@ -180,9 +186,11 @@ TEST(WriteTable, FailureInTheMiddle_leavesThePreviousFileIntactAndNoPartialFile)
         std::string message;
     } cases[] = {
         {"XException", [] { throw XException("Disk full", 28); },
-         "Failed with error [Disk full] while writing file [Students.qef] with query: SELECT \"A\" FROM \"T\""},
+         "Failed with error [Disk full] while writing file [Students.qef] with query: SELECT \"A\" FROM "
+         "\"T\""},
         {"C string", [] { throw "bad value"; },
-         "Failed with error [bad value] while writing file [Students.qef] with query: SELECT \"A\" FROM \"T\""},
+         "Failed with error [bad value] while writing file [Students.qef] with query: SELECT \"A\" FROM "
+         "\"T\""},
         {"anything else", [] { throw std::runtime_error("other"); },
          "Failed with unknown error while writing file [Students.qef] with query: SELECT \"A\" FROM \"T\""},
     };
@@ -195,7 +203,8 @@ TEST(WriteTable, FailureInTheMiddle_leavesThePreviousFileIntactAndNoPartialFile)
         w.sourceColumns = {"A"};
         w.rows = {{"1"}, {"2"}, {"3"}, {"4"}};
         w.AddSourceColumn("A");
-        w.beforeValue = [&](std::size_t index) {
+        w.beforeValue = [&](std::size_t index)
+        {
             if (index != 2)
                 return;
             // The rows so far go to the temporary file; the table file is still the old one.
@@ -216,7 +225,8 @@ TEST(WriteTable, FailureOfANewTable_leavesNoFileAtAll)
 {
     TableFixture table("Staff.qef");
     table.writer.rows = {{}, {}};
-    table.writer.AddColumn(nullptr, "A", [](XString&) { throw XException("boom", 0); }, 0);
+    table.writer.AddColumn(
+        nullptr, "A", [](XString&) { throw XException("boom", 0); }, 0);
     EXPECT_EQ(MessageOf([&] { table.writer.WriteTable(nullptr, ""); }),
               "Failed with error [boom] while writing file [Staff.qef] with query: SELECT \"A\" FROM \"T\"");
     EXPECT_TRUE(table.Entries().isEmpty()) << table.Entries().join(",").toStdString();
