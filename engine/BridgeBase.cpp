@@ -58,7 +58,7 @@ const SchoolSetting schoolSettings[] = {
 };
 } // namespace
 
-BridgeBase::BridgeBase()
+BridgeBase::BridgeBase(const TaskFactory& createTask) : OrmelConfig(createTask)
 {
     m_appTitle = QStringLiteral("Veldmoor Data Extractor for Education Edge");
     m_appType = QStringLiteral("Data Extractor");

@@ -7,7 +7,8 @@
 class BridgeBase : public OrmelConfig
 {
 public:
-    BridgeBase();
+    // The factory supplies the task object (see OrmelConfig).
+    explicit BridgeBase(const TaskFactory& createTask = {});
     ~BridgeBase() override;
 
     int testGroup(const QString& group, QString& message) override;
