@@ -1,0 +1,98 @@
+#include "bridge/MemoryTable_support.h"
+
+#include "foundation/TempFolder_support.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RunFixture
+{
+    TempFolder folder;
+    ParamMap params = IdentityParams();
+    MemoryTableWriter writer;
+
+    RunFixture()
+    {
+        writer.SetQDEFolder(QString::fromStdString(folder.Path()));
+        writer.UseParams(params);
+        writer.m_schoolNumber = "12";
+        writer.m_schoolYear = "2014";
+    }
+    bool Contains(const std::string& text) const { return writer.Out().find(text) != std::string::npos; }
+};
+} // namespace
+
+TEST(QDEWriterRun, HeadersAreCollectedPerTable_andClearedAtTheStartAndTheEnd)
+{
+    RunFixture run;
+    MemoryTableWriter& w = run.writer;
+    w.StartTable("Left Over", "Old.qef", 0);
+
+    w.StartImport();
+    EXPECT_EQ(w.Headers().Count(), 0u);
+    EXPECT_FALSE(w.m_updateMode);
+    EXPECT_EQ(w.m_startTime, w.now);
+
+    w.ClearOutput();
+    for (const char* title : {"Students", "Staff"})
+    {
+        w.StartTable(title, XString(title) + ".qef", 0);
+        EXPECT_EQ(w.m_currentHeader, w.Headers().At(w.Headers().Count() - 1));
+        EXPECT_EQ(w.m_tableTitle, title);
+        EXPECT_EQ(w.m_tableFile, XString(title) + ".qef");
+        w.AddHeaderField(title, nullptr, nullptr, nullptr, nullptr);
+        w.WriteTable(nullptr, "");
+    }
+    EXPECT_EQ(w.Out(), "inc_progress\tReading Students...\n" +
+                           LogLine("Informational", "BridgeTaskBase::PutJobText", "Reading Students...") +
+                           "inc_progress\tReading Staff...\n" +
+                           LogLine("Informational", "BridgeTaskBase::PutJobText", "Reading Staff..."));
+    ASSERT_EQ(w.Headers().Count(), 2u);
+    EXPECT_EQ(w.Headers().At(0)->GetTitle(), "Students");
+    EXPECT_EQ(w.Headers().At(1)->GetFileName(), "Staff.qef");
+
+    w.FinishImport();
+    EXPECT_TRUE(RawExists(run.folder / "Education Edge.QDE"));
+    EXPECT_EQ(w.Headers().Count(), 2u);
+
+    w.ClearOutput();
+    w.ExportComplete();
+    EXPECT_EQ(w.Headers().Count(), 0u);
+    EXPECT_TRUE(RawExists(run.folder / "SchoolConfig.xml"));
+    EXPECT_EQ(w.Out(), "inc_progress\tExport complete.\n" + LogLine("Progress", "", "Export complete.") +
+                           "bridge_complete\n");
+}
+
+TEST(QDEWriterRun, StartQDEWriter_aChangedConfigurationClearsTheUpdateState)
+{
+    RunFixture run;
+    MemoryTableWriter& w = run.writer;
+    w.m_updateDate = Ymd(2014, 10, 1);
+    w.m_updateDateTime = XDateTime(Ymd(2014, 10, 1), XTime(3600000));
+
+    // No state file yet: a first run counts as changed.
+    w.StartQDEWriter();
+    EXPECT_TRUE(run.Contains(LogLine("Informational", "", "Starting QDE Writer")));
+    EXPECT_TRUE(run.Contains(LogLine("Informational", "", "Bridge Configuration Changed.")));
+    EXPECT_TRUE(run.Contains(LogLine("Informational", "", "Import Folder: " + run.folder.Path())));
+    EXPECT_EQ(w.deletedUpdateFolders, std::vector<std::string>{run.folder.Path()});
+    EXPECT_TRUE(w.m_updateDate.IsEmpty());
+    EXPECT_TRUE(w.m_updateDateTime.IsEmpty());
+}
+
+TEST(QDEWriterRun, StartQDEWriter_anUnchangedConfigurationKeepsTheUpdateDate)
+{
+    RunFixture run;
+    MemoryTableWriter& w = run.writer;
+    w.m_updateDate = Ymd(2014, 10, 2);
+    w.SaveBridgeConfig();
+    w.m_updateDate = Ymd(2014, 10, 1);
+    w.ClearOutput();
+
+    w.StartQDEWriter();
+    EXPECT_TRUE(run.Contains(LogLine("Informational", "", "Bridge Configuration Did Not Change.")));
+    EXPECT_FALSE(run.Contains("Changed."));
+    EXPECT_TRUE(w.deletedUpdateFolders.empty());
+    EXPECT_EQ(w.m_updateDate, Ymd(2014, 10, 1));
+}
