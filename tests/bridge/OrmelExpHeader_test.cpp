@@ -1,7 +1,7 @@
 #include "bridge/OrmelExpCustomField.h"
 #include "bridge/OrmelExpHeader.h"
 
-#include "foundation/TempFolder_support.h"
+#include "support/TempFolder.h"
 #include "foundation/XFile.h"
 
 #include <gtest/gtest.h>

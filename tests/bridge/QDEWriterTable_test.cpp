@@ -1,6 +1,6 @@
 #include "bridge/MemoryTable_support.h"
 
-#include "foundation/TempFolder_support.h"
+#include "support/TempFolder.h"
 #include "foundation/ThrownMessage_support.h"
 #include "foundation/XTextFile.h"
 
