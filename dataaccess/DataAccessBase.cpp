@@ -1,0 +1,5 @@
+#include "dataaccess/DataAccessBase.h"
+
+DataAccessBase::DataAccessBase() = default;
+
+DataAccessBase::~DataAccessBase() = default;

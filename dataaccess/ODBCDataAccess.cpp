@@ -1,0 +1,5 @@
+#include "dataaccess/ODBCDataAccess.h"
+
+ODBCDataAccess::ODBCDataAccess() = default;
+
+ODBCDataAccess::~ODBCDataAccess() = default;
