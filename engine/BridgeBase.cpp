@@ -87,7 +87,16 @@ BridgeBase::BridgeBase(const TaskFactory& createTask) : OrmelConfig(createTask)
                    {QStringLiteral("dsn"), QStringLiteral("user"), QStringLiteral("pwdencode")});
 }
 
-BridgeBase::~BridgeBase() = default;
+BridgeBase::~BridgeBase()
+{
+    // The task goes with the process, after the command has ended: what its destructors log is no host line
+    // and belongs to no run's log.
+    if (m_task)
+    {
+        m_task->connectLog(nullptr);
+        m_task->connectWriter(nullptr, MessageSignals::Routing::Task);
+    }
+}
 
 int BridgeBase::testGroup(const QString&, QString& message)
 {

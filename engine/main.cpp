@@ -1,4 +1,5 @@
 #include "engine/BridgeBase.h"
+#include "engine/ExpEngine.h"
 
 #include <QCoreApplication>
 
@@ -24,7 +25,7 @@ int main(int argc, char* argv[])
 
     int result = 0;
     {
-        BridgeBase bridge;
+        BridgeBase bridge([] { return std::make_unique<ExpEngine>(); });
         result = bridge.processCommandLine(argc, argv);
     }
     // The handler's receivers go away with the process; nothing said from here on is a host line.

@@ -75,8 +75,9 @@ TEST(RunLog, consoleLines_haveTheHostFormat)
                               "Progress     |Informational|)\t\\d\\d:\\d\\d:\\d\\d\t[^\t]*\t[^\t]*");
     const std::vector<std::string> out = cli::lines(result.out);
     ASSERT_FALSE(out.empty());
+    // Besides the log lines, only the run's progress lines (the data source "d" does not exist).
     for (const std::string& line : out)
-        EXPECT_TRUE(cli::matches(line, logLine)) << line;
+        EXPECT_TRUE(cli::matches(line, logLine) || cli::matches(line, "(inc_progress|start_progress)\t.*")) << line;
     EXPECT_TRUE(cli::matches(out[1], "log\tInformational\t\\d\\d:\\d\\d:\\d\\d\t\t"
                                      "Veldmoor Data Extractor for Education Edge started."))
         << out[1];
@@ -103,11 +104,11 @@ TEST(RunLog, logOption_selectsTheOutputs)
         std::vector<std::string> args = runArguments(exportFolder);
         args.push_back(c.option);
         const ProcessResult result = bridge.run(args);
-        // The task's own error line comes after the run preparation.
-        EXPECT_EQ(result.out.find("AppTaskBase::Execute") != std::string::npos, c.consoleLines) << result.out;
+        // The task's own lines come after the run preparation.
+        EXPECT_EQ(result.out.find("Starting QDE Writer") != std::string::npos, c.consoleLines) << result.out;
         EXPECT_NE(result.out.find("Veldmoor Data Extractor for Education Edge started."), std::string::npos);
         const std::string log = cli::readFile(exportFolder / logName("1"));
-        EXPECT_EQ(log.find("AppTaskBase::Execute: Not set up yet.") != std::string::npos, c.fileLines) << log;
+        EXPECT_EQ(log.find(": Starting QDE Writer") != std::string::npos, c.fileLines) << log;
         // The header goes to the file whatever the outputs say.
         EXPECT_NE(log.find("AppBase::LogHeader: Command: run"), std::string::npos);
     }
@@ -154,7 +155,9 @@ TEST(RunLog, rotation_keepsTheSevenNewestOfExactlyItsOwnName)
     std::vector<std::string> expected(own.begin() + 3, own.end());
     expected.push_back(logName("1"));
     expected.insert(expected.end(), others.begin(), others.end());
-    expected.insert(expected.end(), {"BridgeStatus.tmp", "Data ExtractorStatus.tmp", "finished_bridge.tmp"});
+    // The run reads SchoolConfig.xml, and opening a missing file creates it empty.
+    expected.insert(expected.end(),
+                    {"BridgeStatus.tmp", "Data ExtractorStatus.tmp", "SchoolConfig.xml", "finished_bridge.tmp"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(cli::fileNames(exportFolder), expected);
     EXPECT_TRUE(fs::is_directory(exportFolder / "Education_Edge-1-2000-01-01.log"));

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "bridge/StringPair.h"
+#include "engine/ODBCExpEngineBase.h"
+#include "foundation/XDate.h"
+#include "foundation/XString.h"
+#include "foundation/XVector.h"
+
+#include <vector>
+
+class ODBCField;
+class ODBCTable;
+
+// One term of a status-code or grade-level group: its conjunction and its quoted literal.
+struct CodeTerm
+{
+    XString conjunction;
+    XString literal;
+};
+
+// The terms of a comma-separated code list: each part trimmed and quoted, the first with firstConjunction,
+// the others with nextConjunction, and ")" after the last literal. An empty list gives no term; a comma at
+// the end adds nothing, a comma at the start an empty first code.
+std::vector<CodeTerm> CodeGroupTerms(const XString& codes, const char* firstConjunction,
+                                     const char* nextConjunction);
+
+// The bridge's task: the run (connect, load the lookups, write the export files in their fixed order, end
+// the run), the student selection, the lookups and value callbacks the extractors use, and the extractors.
+// One object lives as long as the process.
+class ExpEngine : public ODBCExpEngineBase
+{
+public:
+    // Slots of m_tableFields: fields of the table being written that row filters and callbacks read.
+    enum TableField : int
+    {
+        StudentIdField = 0,
+        CalendarSessionField = 1,
+        PrimaryProviderField = 2,
+        PrimaryPolicyField = 3,
+        PrimaryContactField = 4,
+        SecondProviderField = 5,
+        SecondPolicyField = 6,
+        SecondContactField = 7,
+        BirthStateField = 8,
+        BirthCountryField = 9,
+        CarMakeField = 10,
+        CarModelField = 11,
+        MedicalHistoryTypeField = 12,
+        TreatPermissionField = 13,
+        MedicationAmountField = 15,
+        MedicationFrequencyField = 16,
+        TableFieldCount = 18,
+    };
+
+    ExpEngine();
+    ~ExpEngine() override;
+
+    // The run: reads the parameters, connects, loads the lookups, writes the full export (mode bit 1) and
+    // ends the run. Every failure leaves as an XException; returns true otherwise.
+    bool Extract(ParamMap params, ExtractMode mode) override;
+    // Forgets the field slots; called after every table.
+    void ClearTableFields() override;
+
+    // --- lookups (loaded once per run, in this order)
+    void LoadTableEntries();
+    void LoadCountryCodes();
+    void LoadIncludedStudents();
+
+    // --- row filters
+    // Whether the record's student (slot 0) passed the selection of the run.
+    bool IsIncludedStudent();
+    // Remembers a new, non-empty calendar session (slot 1); keeps every record.
+    bool CollectCalendarRef();
+
+    // --- lookup helpers
+    // The description of the field's code, or the code itself when the table has no entry for it.
+    XString TableEntryText(DataAccessField* field);
+    // The short description of the field's country code, or the empty text.
+    XString CountryText(DataAccessField* field);
+
+    // --- value callbacks: each writes the current column's value into the buffer
+    void GetTableEntryText(XString& value);
+    void GetCountryText(XString& value);
+    void GetGenderLetter(XString& value);
+    void GetBirthplace(XString& value);
+    void GetCarInfo(XString& value);
+    void GetInsuranceNote(XString& value);
+    void GetTreatCode(XString& value);
+    void GetTreatNote(XString& value);
+    void GetMedHistKey(XString& value);
+    void GetImmunKey(XString& value);
+    void GetVisitKey(XString& value);
+    void GetMedicationNote(XString& value);
+    void GetPercentText(XString& value);
+    void GetOneIfOne(XString& value);
+    void GetZeroIfOne(XString& value);
+    void GetZeroAsNo(XString& value);
+    void GetAlertText(XString& value);
+    void GetImmunText(XString& value);
+    void GetTreatText(XString& value);
+    void GetContactText(XString& value);
+    void GetDayText(XString& value);
+
+    // --- student selection: appends the run's selection to the query being built
+    void StudentFilter(ODBCTable* students, ODBCTable* enrolments);
+    void AddStatusCodes(ODBCTable* statusEntries);
+    void AddGradeExclusions(ODBCTable* gradeEntries);
+
+    // --- extractors of the student core files
+    void ExtractStudents();
+    void ExtractStudentAddresses();
+    void ExtractStudentPhones();
+    void ExtractStudentCarInfo();
+    void ExtractStudentLockers();
+    void WriteTreatPermission();
+
+    void SetPrefixSuffix(ODBCField* field, const XString& prefix, const XString& suffix);
+
+    const XVector<StringPair>& IncludedStudents() const noexcept { return m_includedStudents; }
+    const XVector<StringPair>& CalendarRefs() const noexcept { return m_calendarRefs; }
+    const XVector<StringPair>& CountryCodes() const noexcept { return m_countryCodes; }
+    const XVector<StringPair>& TableEntries() const noexcept { return m_tableEntries; }
+
+protected:
+    // A value callback of the engine as the table writer's column getter.
+    ColumnGetter Callback(void (ExpEngine::*method)(XString&))
+    {
+        return [this, method](XString& value) { (this->*method)(value); };
+    }
+    // The full export's tables in their fixed order.
+    void ExtractTables();
+    // The select column of the students' identifier and the two tables every student file starts with
+    // (the school clause, the enrolment join); the enrolments table comes back through enrolments.
+    ODBCTable* AddStudentTables(ODBCTable*& enrolments);
+    // alias.SCHOOLSID = the run's school, as the first condition.
+    void AddSchoolClause(ODBCTable* table);
+    // The text of the field in the slot; empty when the slot holds none.
+    XString SlotText(int slot);
+    // Fills a lookup from the open query: key and value from the two fields, sorted once at the end.
+    void FillLookup(XVector<StringPair>& lookup, DataAccessField* keyField, DataAccessField* valueField);
+    // The value of the key in the lookup; null when absent.
+    const StringPair* FindKey(const XVector<StringPair>& lookup, const XString& key);
+
+    // Lookups sorted by key; each owns its pairs.
+    XVector<StringPair> m_includedStudents;
+    XVector<StringPair> m_calendarRefs;
+    XVector<StringPair> m_countryCodes;
+    XVector<StringPair> m_tableEntries;
+    XString m_activeCodes;
+    XString m_gradeLevels;
+    XDate m_schoolStartDate;
+    XDate m_schoolEndDate;
+    // Not owned; null between tables.
+    ODBCField* m_tableFields[TableFieldCount] = {};
+
+private:
+    // The search key of FindKey, kept so that a lookup per record allocates nothing.
+    StringPair m_searchKey{XString(), XString()};
+};

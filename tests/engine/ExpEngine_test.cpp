@@ -1,0 +1,163 @@
+#include "engine/ExpEngine.h"
+
+#include "OdbcTestConfiguration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// The engine with its run parameters set directly and today fixed, connected to the shared source database.
+class TestEngine : public ExpEngine
+{
+public:
+    TestEngine()
+    {
+        auto& odbc = fixtures::OdbcTestConfiguration::instance();
+        odbc.sourceDatabase();
+        Connect(fixtures::OdbcTestConfiguration::adoConnectionString(fixtures::OdbcTestConfiguration::kSourceDsn)
+                    .c_str());
+    }
+
+    // The Included Students query for the parameters.
+    std::string IncludedStudentsSql(const XString& school, const XString& year, const XString& activeCodes,
+                                    const XString& gradeLevels, const XDate& inactiveDate)
+    {
+        m_schoolNumber = school;
+        m_schoolYear = year;
+        m_activeCodes = activeCodes;
+        m_gradeLevels = gradeLevels;
+        m_inactiveDate = inactiveDate;
+        BeginTable("Included Students LUT", "", 0);
+        ODBCTable* enrolments = nullptr;
+        ODBCTable* students = AddStudentTables(enrolments);
+        StudentFilter(students, enrolments);
+        const std::string sql = BuildQuery().CStr();
+        EndTable();
+        return sql;
+    }
+
+protected:
+    XDate Today() const override
+    {
+        XDate today;
+        today.SetYMD(2014, 10, 5);
+        return today;
+    }
+};
+
+XDate Date(int year, int month, int day)
+{
+    XDate date;
+    date.SetYMD(year, month, day);
+    return date;
+}
+
+const std::string selectHead = "SELECT S.\"EA7STUDENTSID\", E.\"DATEENROLLEDFROM\"";
+const std::string frame = " FROM \"EA7STUDENTS\" S WITH (NOLOCK) , \"EA7APPLICATIONSENROLLMENTS\" E WITH (NOLOCK) ";
+const std::string baseConditions = "  WHERE S.\"SCHOOLSID\" = '12' AND S.\"EA7RECORDSID\" = E.\"EA7RECORDSID\" AND "
+                                   "E.\"DATEENROLLEDFROM\" IS NOT NULL";
+const std::string statusHead = selectHead + ", E.\"DATEENROLLEDTO\"" + frame + ", \"TABLEENTRIES\" TBL WITH (NOLOCK) " +
+                               baseConditions +
+                               " AND ( E.\"EA7ACADEMICYEARSID\" = '5' OR  E.\"EA7ACADEMICYEARSID\" IS NULL ) AND "
+                               "E.\"STATUS\" = TBL.\"TABLEENTRIESID\"";
+const std::string currentHead = statusHead + " AND E.\"ACTIVEENROLLMENT\" <> 0 AND ( E.\"DATEENROLLEDTO\" >= "
+                                             "'2014-10-05' OR E.\"DATEENROLLEDTO\" IS NULL)";
+const std::string gradeHead = selectHead + frame +
+                              ", \"EA7RECORDS\" GCREC WITH (NOLOCK) , \"TABLEENTRIES\" GC WITH (NOLOCK) " +
+                              baseConditions +
+                              " AND S.\"EA7RECORDSID\" = GCREC.\"EA7RECORDSID\" AND GCREC.\"GRADELEVEL\" = "
+                              "GC.\"TABLEENTRIESID\"";
+} // namespace
+
+TEST(StudentFilter, theThreeForms_writeTheirConditionsAsTheGoldenSqlHoldsThem)
+{
+    struct Case
+    {
+        const char* name;
+        const char* activeCodes;
+        const char* gradeLevels;
+        XDate inactiveDate;
+        std::string sql;
+    };
+    const Case cases[] = {
+        {"current, no codes", "", "", XDate(), currentHead},
+        {"current, two codes trimmed", "A, B", "", XDate(),
+         currentHead + " AND ( TBL.\"Description\" = 'A' OR TBL.\"Description\" = 'B')"},
+        {"a final comma adds nothing", "A,", "", XDate(), currentHead + " AND ( TBL.\"Description\" = 'A')"},
+        {"a first comma adds the empty code", ",A", "", XDate(),
+         currentHead + " AND ( TBL.\"Description\" = '' OR TBL.\"Description\" = 'A')"},
+        {"blanks give one empty code", "   ", "", XDate(), currentHead + " AND ( TBL.\"Description\" = '')"},
+        {"a quote is doubled", "O'Brien", "", XDate(), currentHead + " AND ( TBL.\"Description\" = 'O''Brien')"},
+        {"cut-off form ignores the codes", "A, B", "", Date(2014, 6, 30),
+         statusHead + " AND (  E.\"DATEENROLLEDTO\" IS NULL OR E.\"DATEENROLLEDTO\" >= '2014-06-30')"},
+        {"grade form ignores codes and date", "A", "Grade 12, K", Date(2014, 6, 30),
+         gradeHead + " AND ( GC.\"Description\" <> 'Grade 12' AND GC.\"Description\" <> 'K')"},
+        {"a quoted grade", "", "K'1", XDate(), gradeHead + " AND ( GC.\"Description\" <> 'K''1')"},
+    };
+    TestEngine engine;
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(engine.IncludedStudentsSql("12", "5", row.activeCodes, row.gradeLevels, row.inactiveDate), row.sql);
+    }
+}
+
+TEST(StudentFilter, aQuoteInAnyRunParameter_changesNothingButItsLiteral)
+{
+    struct Case
+    {
+        const char* name;
+        const char* school;
+        const char* year;
+        const char* activeCodes;
+        const char* gradeLevels;
+        // The plain value's literal and the quoted value's literal.
+        std::string plain;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"school", "O'Neill-1", "5", "A", "", "'12'", "'O''Neill-1'"},
+        {"year", "12", "5' OR '1'='1", "A", "", "'5'", "'5'' OR ''1''=''1'"},
+        {"status code", "12", "5", "x') OR ('1'='1", "", "'A')", "'x'') OR (''1''=''1')"},
+        {"grade level", "12", "5", "", "K') OR ('1'='1", "'A')", "'K'') OR (''1''=''1')"},
+    };
+    TestEngine engine;
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        const bool grades = row.gradeLevels[0] != '\0';
+        const std::string plain = engine.IncludedStudentsSql("12", "5", "A", grades ? "A" : "", XDate());
+        std::string quoted = engine.IncludedStudentsSql(row.school, row.year, row.activeCodes, row.gradeLevels, XDate());
+        const std::size_t at = quoted.find(row.quoted);
+        ASSERT_NE(at, std::string::npos) << quoted;
+        quoted.replace(at, row.quoted.size(), row.plain);
+        EXPECT_EQ(quoted, plain);
+    }
+}
+
+TEST(CodeGroupTerms, splitsTrimsAndClosesTheGroup)
+{
+    struct Case
+    {
+        const char* codes;
+        std::vector<std::pair<std::string, std::string>> terms;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"A", {{"AND (", "'A')"}}},
+        {" A , B ,C", {{"AND (", "'A'"}, {"OR", "'B'"}, {"OR", "'C')"}}},
+        {"A,", {{"AND (", "'A')"}}},
+        {",", {{"AND (", "'')"}}},
+        {"it's", {{"AND (", "'it''s')"}}},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.codes);
+        std::vector<std::pair<std::string, std::string>> terms;
+        for (const CodeTerm& term : CodeGroupTerms(row.codes, "AND (", "OR"))
+            terms.emplace_back(term.conjunction.CStr(), term.literal.CStr());
+        EXPECT_EQ(terms, row.terms);
+    }
+}
