@@ -212,7 +212,7 @@ TEST(ODBCDataAccessSql, tracesEachStepAtLevelNine)
 TEST(ODBCDataAccessSql, fileKindNamesTheTableFile)
 {
     QueryModelTask task(2);
-    task.dataPath = "/data/";
+    task.SetDataPath("/data/");
     task.AddTable("STUDENTS", "S", true);
     EXPECT_EQ(task.BuildQuery(), "/data/STUDENTS.dbf");
     EXPECT_EQ(task.BuildAnsiJoinQuery(), "/data/STUDENTS.dbf");

@@ -1,7 +1,6 @@
 #include "QueryModelTask_support.h"
 
 #include "fixtures/OdbcTestConfiguration.h"
-#include "platform/ado/Connection.h"
 
 #include <QByteArray>
 
@@ -41,25 +40,22 @@ std::string Decode(const std::string& line)
 } // namespace
 
 QueryModelTask::QueryModelTask(int kind, int options)
-    : m_logger(QStringLiteral("Test"), QStringLiteral("querymodel"), QString::fromStdString(m_folder.Path()),
+    : ODBCDataAccess(options, kind), m_logger(QStringLiteral("Test"), QStringLiteral("querymodel"), QString::fromStdString(m_folder.Path()),
                m_console)
 {
-    m_databaseType = kind;
-    m_dataAccessOptions = options;
     m_logger.setClock([] { return QDateTime(QDate(2014, 10, 5), QTime(12, 0)); });
     connectLog(&m_logger);
 }
 
 QueryModelTask::~QueryModelTask()
 {
-    ClearQuery();
+    // The base destructors log after this object's logger is gone.
+    connectLog(nullptr);
 }
 
 void QueryModelTask::ConnectTo(const std::string& dsn)
 {
-    m_connection = std::make_unique<platform::ado::Connection>();
-    m_connection->SetMode(platform::ado::adModeRead);
-    m_connection->Open(fixtures::OdbcTestConfiguration::adoConnectionString(dsn));
+    Connect(fixtures::OdbcTestConfiguration::adoConnectionString(dsn).c_str());
 }
 
 std::vector<std::string> QueryModelTask::LogLines() const

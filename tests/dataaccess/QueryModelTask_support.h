@@ -9,11 +9,6 @@
 #include <string>
 #include <vector>
 
-namespace platform::ado
-{
-class Connection;
-}
-
 // The database class as the query-model tests drive it: a chosen kind and options, and every log line (all
 // levels, from the run's log file) as "<level>|<method>|<message>", level-9 lines decoded.
 class QueryModelTask : public ODBCDataAccess
@@ -22,11 +17,8 @@ public:
     explicit QueryModelTask(int kind = 5, int options = 0);
     ~QueryModelTask() override;
 
-    XString GetDataPath() override { return dataPath; }
-
-    // Opens the catalogue connection on a data source of the private ODBC configuration.
+    // Connects to a data source of the private ODBC configuration.
     void ConnectTo(const std::string& dsn);
-    platform::ado::Connection* Connection() const { return m_connection.get(); }
 
     std::vector<std::string> LogLines() const;
     // The log lines at one level.
@@ -39,8 +31,6 @@ public:
         m_quoteFieldNames = true;
         m_quoteTableNames = true;
     }
-
-    XString dataPath = "Source";
 
     using ODBCDataAccess::m_altChangeDateField;
     using ODBCDataAccess::m_bareDates;
@@ -60,14 +50,10 @@ public:
     using ODBCDataAccess::m_useAnsiJoins;
     using ODBCDataAccess::m_attFilterCount;
 
-protected:
-    platform::ado::Connection* CatalogueConnection() override { return m_connection.get(); }
-
 private:
     TempFolder m_folder{"tarvex-querymodel"};
     BufferChannel m_console;
     LogManager m_logger;
-    std::unique_ptr<platform::ado::Connection> m_connection;
     std::size_t m_skippedLines = 0;
 };
 
