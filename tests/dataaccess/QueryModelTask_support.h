@@ -49,6 +49,8 @@ public:
     using ODBCDataAccess::m_columns;
     using ODBCDataAccess::m_useAnsiJoins;
     using ODBCDataAccess::m_attFilterCount;
+    using ODBCDataAccess::ColumnFieldName;
+    using ODBCDataAccess::m_connectionText;
 
 private:
     TempFolder m_folder{"tarvex-querymodel"};
