@@ -15,7 +15,7 @@ bool ODBCDataAccess::OpenQuery()
 
 int ODBCDataAccess::ExecuteQuery()
 {
-    return RunQuery(BuildQuery());
+    return RunQuery(m_useAnsiJoins ? BuildAnsiJoinQuery() : BuildQuery());
 }
 
 int ODBCDataAccess::RunQuery(const XString& sql)
