@@ -226,7 +226,7 @@ protected:
     CatalogueQuery TableExistsQuery(const XString& table);
     CatalogueQuery FieldExistsQuery(const XString& table, const XString& field);
     // The connection the catalogue queries run on; null while there is none.
-    virtual platform::ado::Connection* CatalogueConnection() { return nullptr; }
+    virtual platform::ado::Connection* CatalogueConnection() { return m_connection.get(); }
     // A forward-only, read-only recordset of the query (rows fetched on demand, so probes never load a
     // table); null with the HRESULT when it does not open.
     std::unique_ptr<platform::ado::Recordset> OpenCatalogueRecordset(const XString& sql, std::uint32_t& hresult);
