@@ -58,9 +58,7 @@ bool ExpEngine::Extract(ParamMap params, ExtractMode mode)
     m_gradeLevels.Trim();
     m_schoolYear = Param(params, "year");
 
-    // The data source changes: an open connection to the previous one goes first.
-    if (IsConnected())
-        Disconnect();
+    SetDataPath(m_dataPath);
     const XString connection = BuildConnectionString(m_dataPath, m_user.CStr(), m_password.CStr());
     StartExtraction(connection, false);
 

@@ -9,8 +9,4 @@ class ODBCExpEngineBase : public ODBCDataAccess
 public:
     explicit ODBCExpEngineBase(int options);
     ~ODBCExpEngineBase() override;
-
-protected:
-    // The existence checks run on the run's own connection.
-    platform::ado::Connection* CatalogueConnection() override;
 };

@@ -45,6 +45,8 @@ public:
     using ODBCDataAccess::m_currentColumn;
     using ODBCDataAccess::m_dateFormat;
     using ODBCDataAccess::m_openAttempts;
+    using ODBCDataAccess::m_quoteFieldNames;
+    using ODBCDataAccess::m_quoteTableNames;
     using ODBCDataAccess::m_timeFormat;
 
 protected:
