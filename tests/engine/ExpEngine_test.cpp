@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -12,12 +14,57 @@ namespace
 class TestEngine : public ExpEngine
 {
 public:
-    TestEngine()
+    explicit TestEngine(const std::string& dsn = fixtures::OdbcTestConfiguration::kSourceDsn)
     {
-        auto& odbc = fixtures::OdbcTestConfiguration::instance();
-        odbc.sourceDatabase();
-        Connect(fixtures::OdbcTestConfiguration::adoConnectionString(fixtures::OdbcTestConfiguration::kSourceDsn)
-                    .c_str());
+        fixtures::OdbcTestConfiguration::instance().sourceDatabase();
+        Connect(fixtures::OdbcTestConfiguration::adoConnectionString(dsn).c_str());
+    }
+
+    // Each callback's value for every row of CALLBACKCASES, the case's own column the current one, the
+    // other columns in the slots the callbacks read.
+    std::vector<std::map<std::string, std::string>> CallbackValues()
+    {
+        LoadTableEntries();
+        LoadCountryCodes();
+        BeginTable("Callback cases", "", 0);
+        ODBCTable* t = AddTable("CALLBACKCASES", "T", true, "");
+        ODBCField* own = AddOutputField(t, "OWN", nullptr, nullptr, true, 0);
+        const std::pair<int, const char*> slotColumns[] = {
+            {PrimaryProviderField, "P1"}, {PrimaryPolicyField, "P2"},   {PrimaryContactField, "P3"},
+            {SecondProviderField, "Q1"},  {SecondPolicyField, "Q2"},    {SecondContactField, "Q3"},
+            {BirthStateField, "STATE"},   {BirthCountryField, "COUNTRY"}, {CarMakeField, "MAKE"},
+            {CarModelField, "MODEL"},     {TreatPermissionField, "FLAG"}, {MedicationAmountField, "AMOUNT"},
+            {MedicationFrequencyField, "FREQ"},
+        };
+        for (const auto& [slot, name] : slotColumns)
+            m_tableFields[slot] = AddOutputField(t, name, nullptr, nullptr, true, 0);
+        const std::pair<const char*, void (ExpEngine::*)(XString&)> callbacks[] = {
+            {"TableEntryText", &ExpEngine::GetTableEntryText}, {"CountryText", &ExpEngine::GetCountryText},
+            {"GenderLetter", &ExpEngine::GetGenderLetter},     {"Birthplace", &ExpEngine::GetBirthplace},
+            {"CarInfo", &ExpEngine::GetCarInfo},               {"InsuranceNote", &ExpEngine::GetInsuranceNote},
+            {"TreatNote", &ExpEngine::GetTreatNote},           {"MedicationNote", &ExpEngine::GetMedicationNote},
+            {"ZeroIfOne", &ExpEngine::GetZeroIfOne},           {"OneIfOne", &ExpEngine::GetOneIfOne},
+            {"ZeroAsNo", &ExpEngine::GetZeroAsNo},             {"MedHistKey", &ExpEngine::GetMedHistKey},
+            {"PercentText", &ExpEngine::GetPercentText},
+        };
+        ExportColumn column;
+        column.m_field = own;
+        m_currentColumn = &column;
+        std::vector<std::map<std::string, std::string>> rows;
+        OpenTable(true);
+        for (bool more = GetFirstRecord(); more; more = GetNextRecord())
+        {
+            std::map<std::string, std::string>& row = rows.emplace_back();
+            for (const auto& [name, callback] : callbacks)
+            {
+                XString value;
+                (this->*callback)(value);
+                row[name] = value.CStr();
+            }
+        }
+        m_currentColumn = nullptr;
+        EndTable();
+        return rows;
     }
 
     // The Included Students query for the parameters.
@@ -159,5 +206,74 @@ TEST(CodeGroupTerms, splitsTrimsAndClosesTheGroup)
         for (const CodeTerm& term : CodeGroupTerms(row.codes, "AND (", "OR"))
             terms.emplace_back(term.conjunction.CStr(), term.literal.CStr());
         EXPECT_EQ(terms, row.terms);
+    }
+}
+
+TEST(ExpEngineCallbacks, turnTheCurrentRecordIntoExportText)
+{
+    auto& odbc = fixtures::OdbcTestConfiguration::instance();
+    const std::string path = odbc.generateDataSource("EngineCallbacks", {4, 1});
+    // OWN is the callback's own column; the others sit in the slots. Country 1 is United States, table entry
+    // 101 Enrolled; 999 has no entry anywhere.
+    fixtures::runSql(path, R"(
+CREATE TABLE CALLBACKCASES (OWN TEXT, P1 TEXT, P2 TEXT, P3 TEXT, Q1 TEXT, Q2 TEXT, Q3 TEXT, STATE TEXT,
+  COUNTRY INTEGER, MAKE TEXT, MODEL TEXT, FLAG INTEGER, AMOUNT TEXT, FREQ TEXT);
+INSERT INTO CALLBACKCASES VALUES
+  ('', 'A', 'B', 'C', '', '', '', 'TX', 1, '', '', 1, '5 mg', ''),
+  ('1', '', '', '', '', 'D', '', '', NULL, 'Ford', '', 0, '', 'daily'),
+  ('2', 'A', '', '', '', 'D', '', '', 999, '', 'Fiesta', NULL, '', ''),
+  ('101', '', '', '', 'E', '', 'F', ' ', NULL, '', '', NULL, '', ''),
+  ('999', '', '', '', '', '', '', '', NULL, '', '', NULL, '', ''),
+  ('Cork', '', '', '', '', '', '', 'QC', 1, '', '', NULL, '', ''),
+  (NULL, '', '', '', '', '', '', '', NULL, '', '', NULL, '', '');
+)");
+    TestEngine engine("EngineCallbacks");
+    const std::vector<std::map<std::string, std::string>> rows = engine.CallbackValues();
+    ASSERT_EQ(rows.size(), 7u);
+    struct Case
+    {
+        std::size_t row;
+        const char* callback;
+        const char* value;
+    };
+    const Case cases[] = {
+        {0, "Birthplace", "TX, United States"},
+        {5, "Birthplace", "Cork QC, United States"},
+        {1, "Birthplace", "1"},
+        {6, "Birthplace", ""},
+        {3, "Birthplace", "101"},
+        {0, "InsuranceNote", "Provider: A; Policy: B; Contact: C"},
+        {1, "InsuranceNote", "Policy: D"},
+        {2, "InsuranceNote", "Provider: A, D"},
+        {3, "InsuranceNote", "Provider: E, F"},
+        {0, "GenderLetter", ""},
+        {1, "GenderLetter", "M"},
+        {2, "GenderLetter", "F"},
+        {6, "GenderLetter", ""},
+        {0, "CarInfo", "  "},
+        {1, "CarInfo", "1 Ford "},
+        {2, "CarInfo", "2  Fiesta"},
+        {3, "TableEntryText", "Enrolled"},
+        {4, "TableEntryText", "999"},
+        {6, "TableEntryText", ""},
+        {1, "CountryText", "United States"},
+        {4, "CountryText", ""},
+        {0, "MedicationNote", "Amount: 5 mg "},
+        {1, "MedicationNote", "Frequency: daily 1"},
+        {1, "TreatNote", "Not allowed to treat this person."},
+        {1, "ZeroIfOne", "0"},
+        {2, "ZeroIfOne", "1"},
+        {6, "ZeroIfOne", "1"},
+        {1, "OneIfOne", "1"},
+        {6, "OneIfOne", "0"},
+        {0, "ZeroAsNo", "Yes"},
+        {1, "ZeroAsNo", "Yes"},
+        {1, "MedHistKey", "MH-1"},
+        {2, "PercentText", "2%"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.callback) + " row " + std::to_string(c.row));
+        EXPECT_EQ(rows[c.row].at(c.callback), c.value);
     }
 }
