@@ -202,7 +202,14 @@ public:
     bool DoTableExists(const XString& table);
     // table is the logical name.
     bool DoFieldExists(const XString& table, const XString& field);
-    // Logs the column names of the table at level 8; never throws.
+    // Connects when not connected, checks, and disconnects again unless it was connected or keepConnected.
+    // Connect's exceptions pass to the caller.
+    bool TableExists(const XString& connectionString, const XString& table, bool keepConnected);
+    // Disconnects first when connected.
+    void SetDataPath(const XString& path);
+    // Every table and column of the database at level 7, "table::column". Throws what RunQuery throws.
+    void LogSchema();
+    // Logs the column names of the table at level 8 over a connection of its own; never throws.
     void LogTableContents(ODBCTable* table);
 
     int DatabaseType() const noexcept { return m_databaseType; }
@@ -225,18 +232,19 @@ protected:
     // turn into their catch-all line.
     CatalogueQuery TableExistsQuery(const XString& table);
     CatalogueQuery FieldExistsQuery(const XString& table, const XString& field);
-    // The connection the catalogue queries run on; null while there is none.
-    virtual platform::ado::Connection* CatalogueConnection() { return m_connection.get(); }
     // A forward-only, read-only recordset of the query (rows fetched on demand, so probes never load a
     // table); null with the HRESULT when it does not open.
     std::unique_ptr<platform::ado::Recordset> OpenCatalogueRecordset(const XString& sql, std::uint32_t& hresult);
-    bool CatalogueOpens(const XString& sql);
-    static XString CatalogueErrorText(const platform::ado::ComError& error);
+    // The record count and the first value as an int, through the task's record operations, of a catalogue
+    // result that stands in for the current query meanwhile.
+    int CatalogueRecordCount(std::unique_ptr<platform::ado::Recordset>& recordset);
+    int CatalogueFirstValue(std::unique_ptr<platform::ado::Recordset>& recordset);
     // The column text in SQL: alias, "." and the (quoted) name; without the alias when qualify is false.
     XString ColumnText(const ODBCField& field, bool qualify = true) const;
     // The table text in FROM: the (quoted) SQL name, then the alias when it differs or withAlias is set.
     XString TableText(const ODBCTable& table, bool withAlias = false) const;
 
+    // The options bits and the kind of source given to the constructor.
     int m_dataAccessOptions = 0;
     int m_databaseType = 0;
 

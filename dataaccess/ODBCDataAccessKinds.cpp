@@ -242,64 +242,15 @@ void ODBCDataAccess::MaskConnectionPassword(XString& text)
     }
 }
 
-namespace
-{
-
-// The first value of a catalogue result as an int; text counts only when it is all digits.
-int FirstValueAsInt(Recordset& recordset)
-{
-    using namespace platform::ado;
-    if (recordset.IsEOF())
-        return 0;
-    const Variant& value = recordset.Fields().Item(0).Value();
-    switch (value.vt())
-    {
-    case VT_I1:
-    case VT_I2:
-    case VT_I4:
-    case VT_INT:
-    case VT_I8:
-        return static_cast<int>(value.signedValue());
-    case VT_UI1:
-    case VT_UI2:
-    case VT_UI4:
-    case VT_UI8:
-        return static_cast<int>(value.unsignedValue());
-    case VT_R4:
-    case VT_R8:
-        return static_cast<int>(value.realValue());
-    case VT_BOOL:
-        return value.boolValue() ? 1 : 0;
-    case VT_BSTR:
-        return XIsDigits(value.text().c_str()) ? XString(value.text().c_str()).ToInt() : 0;
-    default:
-        return 0;
-    }
-}
-
-long CountRows(Recordset& recordset)
-{
-    long count = recordset.RecordCount();
-    if (count >= 0)
-        return count;
-    // A forward-only catalogue result: count by walking it.
-    for (count = 0; !recordset.IsEOF(); recordset.MoveNext())
-        ++count;
-    return count;
-}
-
-} // namespace
 
 std::unique_ptr<Recordset> ODBCDataAccess::OpenCatalogueRecordset(const XString& sql, std::uint32_t& hresult)
 {
-    using namespace platform::ado;
-    auto recordset = std::make_unique<Recordset>();
+    std::unique_ptr<Recordset> recordset = CreateRecordset();
     try
     {
-        Connection* connection = CatalogueConnection();
-        if (!connection || connection->State() != adStateOpen)
-            throw ComError(0x800A0E78u, "ADODB.Recordset", "Operation is not allowed when the object is closed.");
-        recordset->Open(sql.View(), *connection, adOpenForwardOnly, adLockReadOnly, adCmdText);
+        // Forward-only: the rows come on demand, so a probe never loads a table.
+        recordset->Open(sql.View(), *m_connection, platform::ado::adOpenForwardOnly, platform::ado::adLockReadOnly,
+                        platform::ado::adCmdText);
         return recordset;
     }
     catch (const ComError& error)
@@ -307,6 +258,33 @@ std::unique_ptr<Recordset> ODBCDataAccess::OpenCatalogueRecordset(const XString&
         hresult = error.Error();
         return nullptr;
     }
+}
+
+int ODBCDataAccess::CatalogueRecordCount(std::unique_ptr<Recordset>& recordset)
+{
+    // The count of the task's own record operations, on the catalogue result for the moment.
+    std::swap(m_recordset, recordset);
+    struct Restore
+    {
+        std::unique_ptr<Recordset>& current;
+        std::unique_ptr<Recordset>& catalogue;
+        ~Restore() { std::swap(current, catalogue); }
+    } restore{m_recordset, recordset};
+    return GetRecordCount();
+}
+
+int ODBCDataAccess::CatalogueFirstValue(std::unique_ptr<Recordset>& recordset)
+{
+    std::swap(m_recordset, recordset);
+    struct Restore
+    {
+        std::unique_ptr<Recordset>& current;
+        std::unique_ptr<Recordset>& catalogue;
+        ~Restore() { std::swap(current, catalogue); }
+    } restore{m_recordset, recordset};
+    if (!GetFirstRecord())
+        return 0;
+    return TranslateInt(m_recordset->Fields().Item(0).Value());
 }
 
 ODBCDataAccess::CatalogueQuery ODBCDataAccess::TableExistsQuery(const XString& table)
@@ -336,7 +314,7 @@ ODBCDataAccess::CatalogueQuery ODBCDataAccess::TableExistsQuery(const XString& t
     case 9: {
         const XString system =
             FillTemplate("SELECT Name FROM MSysObjects WHERE Type=1 AND Flags=0 AND Name='%s'", {table});
-        if (CatalogueOpens(system))
+        if (TrialQuery(system))
             return {system, CatalogueRule::Rows};
         return {FillTemplate("Select COUNT(*) From %s", {Quoted(table, m_quoteTableNames)}), CatalogueRule::Rows};
     }
@@ -364,7 +342,7 @@ ODBCDataAccess::CatalogueQuery ODBCDataAccess::TableExistsQuery(const XString& t
                 CatalogueRule::Probe};
     case 18: {
         const XString system = FillTemplate("SELECT COUNT(*) FROM systables WHERE tabname = '%s'", {table});
-        if (CatalogueOpens(system))
+        if (TrialQuery(system))
             return {system, CatalogueRule::Value};
         return {FillTemplate("Select COUNT(*) From %s", {table}), CatalogueRule::Value};
     }
@@ -432,7 +410,7 @@ ODBCDataAccess::CatalogueQuery ODBCDataAccess::FieldExistsQuery(const XString& t
     case 18: {
         const XString system =
             FillTemplate("select tabid from systables where tabname='%s' and colname = '%s' ", {table, field});
-        if (CatalogueOpens(system))
+        if (TrialQuery(system))
             return {system, CatalogueRule::Value};
         PutLog(8, "TrialQuery Failed.  Trying Count", "");
         PutLog(9, "TrialQuery Failed: " + system, "");
@@ -448,12 +426,6 @@ ODBCDataAccess::CatalogueQuery ODBCDataAccess::FieldExistsQuery(const XString& t
     default:
         throw UndefinedKind{};
     }
-}
-
-bool ODBCDataAccess::CatalogueOpens(const XString& sql)
-{
-    std::uint32_t hresult = 0;
-    return OpenCatalogueRecordset(sql, hresult) != nullptr;
 }
 
 bool ODBCDataAccess::DoTableExists(const XString& table)
@@ -479,15 +451,15 @@ bool ODBCDataAccess::DoTableExists(const XString& table)
         case CatalogueRule::Probe:
             return true;
         case CatalogueRule::Rows:
-            return CountRows(*recordset) > 0;
+            return CatalogueRecordCount(recordset) > 0;
         case CatalogueRule::Value:
-            return FirstValueAsInt(*recordset) > 0;
+            return CatalogueFirstValue(recordset) > 0;
         }
         return false;
     }
     catch (const ComError& error)
     {
-        PutLog(8, CatalogueErrorText(error), "");
+        PutLog(8, FormatComError(m_connection.get(), error), "");
     }
     catch (...)
     {
@@ -520,7 +492,7 @@ bool ODBCDataAccess::DoFieldExists(const XString& table, const XString& field)
             return true;
         case CatalogueRule::Rows: {
             PutLog(8, "Check Result Count.", "");
-            const long count = CountRows(*recordset);
+            const int count = CatalogueRecordCount(recordset);
             if (count <= 0)
             {
                 PutLog(8, "Query RecordCount = " + XString(count), "");
@@ -530,13 +502,13 @@ bool ODBCDataAccess::DoFieldExists(const XString& table, const XString& field)
         }
         case CatalogueRule::Value:
             PutLog(8, "Check Result.", "");
-            return FirstValueAsInt(*recordset) > 0;
+            return CatalogueFirstValue(recordset) > 0;
         }
         return false;
     }
     catch (const ComError& error)
     {
-        PutLog(8, CatalogueErrorText(error), "");
+        PutLog(8, FormatComError(m_connection.get(), error), "");
     }
     catch (...)
     {
@@ -545,10 +517,69 @@ bool ODBCDataAccess::DoFieldExists(const XString& table, const XString& field)
     return false;
 }
 
-XString ODBCDataAccess::CatalogueErrorText(const platform::ado::ComError& error)
+bool ODBCDataAccess::TableExists(const XString& connectionString, const XString& table, bool keepConnected)
 {
-    return XString("COM Error Code = ") + ComError::hex(error.Error()).c_str() + ", Description = " +
-           error.Description().c_str();
+    const bool wasConnected = IsConnected();
+    if (!wasConnected)
+        Connect(connectionString);
+    const bool exists = DoTableExists(table);
+    if (!wasConnected && !keepConnected)
+        Disconnect();
+    return exists;
+}
+
+void ODBCDataAccess::SetDataPath(const XString& path)
+{
+    if (IsConnected())
+        Disconnect();
+    m_dataPath = path;
+}
+
+void ODBCDataAccess::LogSchema()
+{
+    PutLog(7, "Logging Schema...", "");
+    XString sql;
+    switch (m_databaseType)
+    {
+    case 5:
+    case 15:
+        sql = "SELECT sysobjects.name as table_name, syscolumns.name as column_name FROM syscolumns JOIN sysobjects "
+              "ON syscolumns.id=sysobjects.id";
+        break;
+    case 6:
+        sql = "SELECT table_name as table_name, column_name as column_name FROM information_schema.COLUMNS C";
+        break;
+    case 7:
+        sql = "SELECT name as table_name, sql as column_name FROM sqlite_master ";
+        break;
+    case 10:
+        sql = "SELECT relname as table_name, attname as column_name FROM pg_class, pg_attribute WHERE pg_class.oid = "
+              "attrelid  AND attnum > 0";
+        break;
+    case 11:
+    case 12:
+    case 13:
+        sql = "SELECT table_name as table_name, column_name as column_name FROM all_tab_columns ";
+        break;
+    case 23:
+        return;
+    default:
+        // No schema query: the empty text fails to run below.
+        break;
+    }
+    PutLog(7, sql, "");
+    RunQuery(sql);
+    const int columns = GetFieldCount();
+    for (int i = 0; i < columns; ++i)
+        PutLog(7, GetFieldName(i) + " - " + GetFieldTypeName(i), "");
+    XString tableName;
+    XString columnName;
+    for (bool more = GetFirstRecord(); more; more = GetNextRecord())
+    {
+        TranslateString(m_recordset->Fields().Item(0).Value(), tableName);
+        TranslateString(m_recordset->Fields().Item(1).Value(), columnName);
+        PutLog(7, tableName + "::" + columnName, "");
+    }
 }
 
 void ODBCDataAccess::LogTableContents(ODBCTable* table)
@@ -558,17 +589,18 @@ void ODBCDataAccess::LogTableContents(ODBCTable* table)
     PutLog(8, table->GetName() + " contents:", "");
     try
     {
-        std::uint32_t hresult = 0;
-        // Forward-only: the column names need no rows in memory.
-        std::unique_ptr<Recordset> recordset = OpenCatalogueRecordset("SELECT * FROM " + table->GetName(), hresult);
-        if (!recordset)
-            return;
-        const auto fields = recordset->Fields();
-        for (long i = 0; i < fields.Count(); ++i)
-            PutLog(8, fields.Item(static_cast<int>(i)).Name().c_str(), "");
+        // A connection of its own, so the task's current query stays as it is.
+        ODBCDataAccess contents(9, 0);
+        contents.Connect(m_connectionText);
+        contents.RunQuery("SELECT * FROM " + table->GetName());
+        const int columns = contents.GetFieldCount();
+        for (int i = 0; i < columns; ++i)
+            PutLog(8, contents.GetFieldName(i), "");
+        contents.CloseTable();
+        contents.Disconnect();
     }
     catch (...)
     {
-        // Only a diagnostic for a missing column; the missing column is reported already.
+        // Only a diagnostic for a missing column, which is reported already.
     }
 }
