@@ -101,6 +101,17 @@ void ODBCDataAccess::StartExtraction(const XString& connectionString, bool keepC
     StartQDEWriter();
     m_keepConnection = keepConnection;
     Connect(connectionString);
+    if (ParamValue(QStringLiteral("logSchema")) == "true")
+    {
+        try
+        {
+            LogSchema();
+        }
+        catch (...)
+        {
+            // The schema listing is a diagnostic; the extraction goes on without it.
+        }
+    }
 }
 
 void ODBCDataAccess::ExportComplete()

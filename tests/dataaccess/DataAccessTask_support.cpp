@@ -81,3 +81,28 @@ std::string ConsoleLine(const std::string& levelName, const std::string& method,
     return "log\t" + QString::fromStdString(levelName).leftJustified(13).toStdString() + "\t12:00:00\t" + method +
            "\t" + message + "\n";
 }
+
+const std::string& ValuesDatabase()
+{
+    static const std::string path = [] {
+        fixtures::OdbcTestConfiguration& odbc = fixtures::OdbcTestConfiguration::instance();
+        std::string database = odbc.generateDataSource("TarvexValues", {8, 3});
+        fixtures::runSql(database,
+                         "UPDATE EA7RECORDS SET HEIGHT = 3.14159, WEIGHT = 100.0, BIRTHDATE = '1900-01-01 00:00:00', "
+                         "NICKNAME = '  Jo' || char(9) || 'e  ', PHOTO = randomblob(5003) WHERE EA7RECORDSID = 1;"
+                         "UPDATE EA7RECORDS SET HEIGHT = -12.50, WEIGHT = 0.5, BIRTHDATE = '1899-12-30 00:00:00', "
+                         "MIDDLENAME = 'Ann' || char(13, 10) || 'Marie', PHOTO = NULL WHERE EA7RECORDSID = 3;"
+                         "UPDATE EA7STUDENTS SET CARPERMISSION = 1 WHERE EA7RECORDSID = 1;"
+                         "UPDATE EA7STUDENTS SET CARPERMISSION = 0 WHERE EA7RECORDSID = 3;"
+                         "CREATE TABLE FORMATCASES (ID INTEGER PRIMARY KEY, TEXTVALUE VARCHAR(60) COLLATE NOCASE, "
+                         "NUMBERVALUE FLOAT, DATEVALUE DATETIME, FLAG BIT);");
+        return database;
+    }();
+    return path;
+}
+
+XString ValuesConnectionString()
+{
+    ValuesDatabase();
+    return XString(fixtures::OdbcTestConfiguration::adoConnectionString("TarvexValues"));
+}

@@ -66,3 +66,11 @@ XString SourceConnectionString();
 
 // A console line of the captured output: level name padded to 13, the fixed clock, method, message.
 std::string ConsoleLine(const std::string& levelName, const std::string& method, const std::string& message);
+
+// A source database of 8 students of its own whose records 1 to 3 hold the edge values that the value tests
+// read (HEIGHT 3.14159 / NULL / -12.50, WEIGHT 100.0, a TAB and a CR LF text, 1900-01-01 and 1899-12-30,
+// photos), and a table FORMATCASES (ID, TEXTVALUE, NUMBERVALUE FLOAT, DATEVALUE DATETIME, FLAG BIT) for the
+// formatter cases. Made once per process; returns its connection string.
+XString ValuesConnectionString();
+// The path of that database.
+const std::string& ValuesDatabase();

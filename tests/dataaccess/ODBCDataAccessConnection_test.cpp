@@ -183,3 +183,28 @@ TEST(ODBCDataAccessConnection, ExportComplete_keepingTheConnectionLeavesItOpen)
     EXPECT_FALSE(Contains(run.task.Messages(), "Disconnecting"));
     EXPECT_TRUE(Contains(run.task.Messages(), "Extract Log Ended"));
 }
+
+TEST(ODBCDataAccessConnection, StartExtraction_logsTheSchemaOnlyForTheExactTextTrue)
+{
+    struct Case
+    {
+        const char* value;
+        bool logged;
+    };
+    const Case cases[] = {{"true", true}, {"True", false}, {"", false}};
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.value);
+        TempFolder folder("tarvex-schema");
+        DataAccessTask task;
+        task.SetQDEFolder(QString::fromStdString(folder.Path()));
+        ParamMap params;
+        params.insert(QStringLiteral("logSchema"), QString::fromLatin1(row.value));
+        task.UseParams(params);
+        task.ClearOutput();
+        task.StartExtraction(SourceConnectionString(), false);
+        EXPECT_TRUE(task.IsConnected());
+        EXPECT_EQ(AnyContains(task.Messages(7), "EA7STUDENTS::CARPERMISSION"), row.logged);
+        task.UseParams(ParamMap());
+    }
+}
