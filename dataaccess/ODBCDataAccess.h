@@ -235,6 +235,8 @@ protected:
     // A forward-only, read-only recordset of the query (rows fetched on demand, so probes never load a
     // table); null with the HRESULT when it does not open.
     std::unique_ptr<platform::ado::Recordset> OpenCatalogueRecordset(const XString& sql, std::uint32_t& hresult);
+    // Whether the opened catalogue result says "exists"; logSteps adds the field check's lines.
+    bool CatalogueDecides(std::unique_ptr<platform::ado::Recordset>& recordset, CatalogueRule rule, bool logSteps);
     // The record count and the first value as an int, through the task's record operations, of a catalogue
     // result that stands in for the current query meanwhile.
     int CatalogueRecordCount(std::unique_ptr<platform::ado::Recordset>& recordset);

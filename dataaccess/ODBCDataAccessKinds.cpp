@@ -66,6 +66,22 @@ XString Quoted(const XString& name, bool quote)
     return quote ? "\"" + name + "\"" : name;
 }
 
+// Makes a catalogue result the task's current query for the lifetime of the object, so the task's own record
+// operations read it, and puts the previous one back.
+struct RecordsetSwap
+{
+    std::unique_ptr<Recordset>& current;
+    std::unique_ptr<Recordset>& other;
+    RecordsetSwap(std::unique_ptr<Recordset>& currentQuery, std::unique_ptr<Recordset>& catalogue)
+        : current(currentQuery), other(catalogue)
+    {
+        std::swap(current, other);
+    }
+    ~RecordsetSwap() { std::swap(current, other); }
+    RecordsetSwap(const RecordsetSwap&) = delete;
+    RecordsetSwap& operator=(const RecordsetSwap&) = delete;
+};
+
 // The kinds whose existence checks have no query; the check then writes its catch-all line.
 struct UndefinedKind
 {
@@ -260,28 +276,37 @@ std::unique_ptr<Recordset> ODBCDataAccess::OpenCatalogueRecordset(const XString&
     }
 }
 
+bool ODBCDataAccess::CatalogueDecides(std::unique_ptr<Recordset>& recordset, CatalogueRule rule, bool logSteps)
+{
+    switch (rule)
+    {
+    case CatalogueRule::Probe:
+        return true;
+    case CatalogueRule::Rows: {
+        if (logSteps)
+            PutLog(8, "Check Result Count.", "");
+        const int count = CatalogueRecordCount(recordset);
+        if (count <= 0 && logSteps)
+            PutLog(8, "Query RecordCount = " + XString(count), "");
+        return count > 0;
+    }
+    case CatalogueRule::Value:
+        if (logSteps)
+            PutLog(8, "Check Result.", "");
+        return CatalogueFirstValue(recordset) > 0;
+    }
+    return false;
+}
+
 int ODBCDataAccess::CatalogueRecordCount(std::unique_ptr<Recordset>& recordset)
 {
-    // The count of the task's own record operations, on the catalogue result for the moment.
-    std::swap(m_recordset, recordset);
-    struct Restore
-    {
-        std::unique_ptr<Recordset>& current;
-        std::unique_ptr<Recordset>& catalogue;
-        ~Restore() { std::swap(current, catalogue); }
-    } restore{m_recordset, recordset};
+    const RecordsetSwap swap{m_recordset, recordset};
     return GetRecordCount();
 }
 
 int ODBCDataAccess::CatalogueFirstValue(std::unique_ptr<Recordset>& recordset)
 {
-    std::swap(m_recordset, recordset);
-    struct Restore
-    {
-        std::unique_ptr<Recordset>& current;
-        std::unique_ptr<Recordset>& catalogue;
-        ~Restore() { std::swap(current, catalogue); }
-    } restore{m_recordset, recordset};
+    const RecordsetSwap swap{m_recordset, recordset};
     if (!GetFirstRecord())
         return 0;
     return TranslateInt(m_recordset->Fields().Item(0).Value());
@@ -444,18 +469,7 @@ bool ODBCDataAccess::DoTableExists(const XString& table)
         PutLog(9, "Table Exists query:" + query.sql, "");
         std::uint32_t hresult = 0;
         std::unique_ptr<Recordset> recordset = OpenCatalogueRecordset(query.sql, hresult);
-        if (!recordset)
-            return false;
-        switch (query.rule)
-        {
-        case CatalogueRule::Probe:
-            return true;
-        case CatalogueRule::Rows:
-            return CatalogueRecordCount(recordset) > 0;
-        case CatalogueRule::Value:
-            return CatalogueFirstValue(recordset) > 0;
-        }
-        return false;
+        return recordset && CatalogueDecides(recordset, query.rule, false);
     }
     catch (const ComError& error)
     {
@@ -486,25 +500,7 @@ bool ODBCDataAccess::DoFieldExists(const XString& table, const XString& field)
             return false;
         }
         PutLog(8, "Query Succeeded.", "");
-        switch (query.rule)
-        {
-        case CatalogueRule::Probe:
-            return true;
-        case CatalogueRule::Rows: {
-            PutLog(8, "Check Result Count.", "");
-            const int count = CatalogueRecordCount(recordset);
-            if (count <= 0)
-            {
-                PutLog(8, "Query RecordCount = " + XString(count), "");
-                return false;
-            }
-            return true;
-        }
-        case CatalogueRule::Value:
-            PutLog(8, "Check Result.", "");
-            return CatalogueFirstValue(recordset) > 0;
-        }
-        return false;
+        return CatalogueDecides(recordset, query.rule, true);
     }
     catch (const ComError& error)
     {
