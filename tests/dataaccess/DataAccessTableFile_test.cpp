@@ -2,6 +2,8 @@
 // table writer, as an extractor writes one.
 #include "DataAccessTask_support.h"
 
+#include "foundation/XTextFile.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -52,4 +54,21 @@ TEST(DataAccessTableFile, StudentsTable_matchesTheGoldenFile)
     EXPECT_EQ(messages.back(), "Finished Students table/query.");
     EXPECT_EQ(ReadRawFile(folder / "Students.qef"), ReadRawFile(kGoldenFolder + "Students.qef"));
     ASSERT_EQ(task.Headers().Count(), 1u);
+}
+
+TEST(DataAccessTableFile, TableFile_isOpenedInTheExportFolderAndEndsLikeATable)
+{
+    TempFolder folder("tarvex-tablefile");
+    WriteRawFile(folder / "Treat.qef", "an older, longer file\r\n");
+    DataAccessTask task;
+    task.SetQDEFolder(QString::fromStdString(folder.Path()));
+    XTextFile file('\t');
+    task.BeginTableFile(file, "Treat Permission", "Treat.qef");
+    file.WriteField("Yes");
+    file.WriteField("1");
+    file.EndLine();
+    task.EndTableFile(file);
+    EXPECT_EQ(ReadRawFile(folder / "Treat.qef"), "Yes\t1\r\n");
+    EXPECT_EQ(task.Messages().back(), "Finished Treat Permission table/query.");
+    EXPECT_EQ(task.GetTableTitle(), "Treat Permission");
 }
