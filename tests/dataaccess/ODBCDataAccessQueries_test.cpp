@@ -206,6 +206,15 @@ TEST(ODBCDataAccessQueries, FormatComError_printsTheHresultAsEightLowerCaseDigit
     EXPECT_EQ(error.Code(), 0);
 }
 
+TEST(ODBCDataAccessQueries, FormatComError_keepsALongDescriptionWhole)
+{
+    DataAccessTask task;
+    const std::string description(1500, 'd');
+    const XString text = task.FormatComError(nullptr, ComError(0x80004005, "ODBC", description));
+    EXPECT_EQ(text.Length(), std::string("COM Error Code = 80004005, Code Meaning = Unspecified error\r\nSource = ODBC, "
+                                         "Description = ").size() + 1500);
+}
+
 TEST(ODBCDataAccessQueries, FieldStatusText_namesTheStatusOrSaysUndefined)
 {
     EXPECT_STREQ(ODBCDataAccess::FieldStatusText(0), "adFieldOK - OK.");
