@@ -125,10 +125,16 @@ TEST(XDateTime, oleDatesCarryARoundedMidnightIntoTheNextDay)
 
 TEST(XDateTime, nowIsTheLocalClock)
 {
-    const std::time_t before = std::time(nullptr);
+    // time() reads a coarse clock that can lag the precise one behind SetNow across a second boundary.
+    const auto preciseSeconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
+    const std::time_t before = preciseSeconds();
     XDateTime now;
     now.SetNow();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = preciseSeconds();
     std::tm local{};
     localtime_r(&before, &local);
     const XDateTime earliest(Ymd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
