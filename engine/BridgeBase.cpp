@@ -98,13 +98,6 @@ BridgeBase::~BridgeBase()
     }
 }
 
-int BridgeBase::testGroup(const QString&, QString& message)
-{
-    // The connection and school tests arrive with the engine.
-    message = QStringLiteral("Parameter not valid.");
-    return 1;
-}
-
 void BridgeBase::defaultsForSchool(const QDomElement& school)
 {
     for (const SchoolSetting& setting : schoolSettings)

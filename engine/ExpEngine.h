@@ -10,6 +10,8 @@
 
 class ODBCField;
 class ODBCTable;
+class OrmelSchoolYear;
+class SchoolListItem;
 
 // One term of a status-code or grade-level group: its conjunction and its quoted literal.
 struct CodeTerm
@@ -115,6 +117,27 @@ public:
     void WriteTreatPermission();
 
     void SetPrefixSuffix(ODBCField* field, const XString& prefix, const XString& suffix);
+
+    // --- services of the host's "test" and "params" commands: each connects with the values given, runs one
+    // query, describes its failures in the log only and answers false; none throws
+    // The source answers and has a SCHOOLS table.
+    bool ValidateConnection(const XString& dsn, const XString& user, const XString& password);
+    // SCHOOLS holds the school number.
+    bool ValidateSchoolNumber(const XString& dsn, const XString& user, const XString& password,
+                              const XString& school);
+    // One item per school id (the first row of a repeated id), sorted by id.
+    bool LoadingSchoolList(XVector<SchoolListItem>& list, const XString& dsn, const XString& user,
+                           const XString& password);
+    // The school's academic years sorted by id, repeated ids kept.
+    bool LoadSchoolYearList(XVector<OrmelSchoolYear>& list, const XString& school, const XString& dsn,
+                            const XString& user, const XString& password);
+    // The pick list of a "bridgelist" parameter: for "teacher", the school's active teachers by faculty id,
+    // each with "last, first middle". False for any other key, a missing connection value (reported as a
+    // "missing" line) or no teacher.
+    bool LoadBridgeList(XVector<StringPair>& list, const XString& key, ParamMap params);
+    // The run's school year dates on the open connection; the last matching row wins. A failure leaves the
+    // dates as they were.
+    void DetermineSchoolStartEndDates(XDate& start, XDate& end);
 
     const XVector<StringPair>& IncludedStudents() const noexcept { return m_includedStudents; }
     const XVector<StringPair>& CalendarRefs() const noexcept { return m_calendarRefs; }

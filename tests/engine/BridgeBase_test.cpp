@@ -100,3 +100,9 @@ TEST(BridgeBase, usageListsEveryOptionButPageDecoration)
     EXPECT_EQ(usage.count(QStringLiteral("[--year=value]")), 2);
     EXPECT_TRUE(usage.endsWith(QStringLiteral("   [--gradelevels=value]\n")));
 }
+
+TEST(BridgeBase, hasNoDistrictList)
+{
+    BridgeBase bridge;
+    EXPECT_EQ(bridge.returnDistrictList(QStringLiteral("district")), 1);
+}
