@@ -61,7 +61,7 @@ public:
     // "Appended length (%u) would make path length exceed maximum %u." and the path stays as it was.
     void SetName(const char* name);
     void SetName(const XString& name) { SetName(name.CStr()); }
-    // SetName, then the path ends with "/": the spec descends into that folder.
+    // SetName, then the path ends with "/": the path descends into that folder.
     void AddFolder(const char* name);
     void AddFolder(const XString& name) { AddFolder(name.CStr()); }
     // The path ends with "/" (the empty path becomes "/").
@@ -69,13 +69,13 @@ public:
 
     // Something (a symbolic link too, even a dangling one) is at the path; false for the empty path.
     bool Exists() const;
-    // Nothing when the spec exists. A folder spec creates its missing parents first, then itself (a
+    // Nothing when the path exists. A folder spec creates its missing parents first, then itself (a
     // failure of that last step is left to the caller's next use of the folder); the root missing
     // throws "Error creating folder, volume does not exist: %s". A file spec creates a new empty file
     // in its (existing) folder or throws "Error creating spec: %s".
     void Create() const;
     // Deletes the file, or the folder with everything in it (what is on disk decides, not the closing
-    // separator); nothing when the spec does not exist. A symbolic link is removed itself: deletion
+    // separator); nothing when the path does not exist. A symbolic link is removed itself: deletion
     // never follows one. Failures to remove a folder are not reported; a file that stays throws
     // "Could not delete spec: %s" with the system's error as code.
     void Delete(XDeleteProgress* progress = nullptr) const;
