@@ -116,6 +116,8 @@ public:
     void ExtractStudentLockers();
     void WriteTreatPermission();
 
+    // --- end of extractor declarations
+
     void SetPrefixSuffix(ODBCField* field, const XString& prefix, const XString& suffix);
 
     // --- services of the host's "test" and "params" commands: each connects with the values given, runs one
