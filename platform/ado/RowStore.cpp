@@ -12,6 +12,9 @@ namespace platform::ado
 namespace
 {
 
+constexpr std::uint8_t kSpilled = 1;
+constexpr std::uint8_t kWideStatus = 2;
+
 ComError fileError(const char* action)
 {
     return ComError(hr::Unspecified, "ADODB.Recordset",
@@ -61,11 +64,18 @@ void RowStore::add(Variant value, long status)
             value = Variant::fromBytes({});
         }
     }
-    // Packed: the status, whether the value was spilled (then its size and place), the value.
-    const auto status64 = static_cast<std::uint64_t>(cell.status);
-    m_building.insert(m_building.end(), reinterpret_cast<const std::uint8_t*>(&status64),
-                      reinterpret_cast<const std::uint8_t*>(&status64) + sizeof status64);
-    m_building.push_back(cell.spilled() ? 1 : 0);
+    // Packed: a flag byte (spilled; the status in one byte or in eight), the status, the spilled value's size
+    // and place, the value.
+    const bool smallStatus = cell.status >= 0 && cell.status <= 0xFF;
+    m_building.push_back(static_cast<std::uint8_t>((cell.spilled() ? kSpilled : 0) | (smallStatus ? 0 : kWideStatus)));
+    if (smallStatus)
+        m_building.push_back(static_cast<std::uint8_t>(cell.status));
+    else
+    {
+        const auto status64 = static_cast<std::int64_t>(cell.status);
+        m_building.insert(m_building.end(), reinterpret_cast<const std::uint8_t*>(&status64),
+                          reinterpret_cast<const std::uint8_t*>(&status64) + sizeof status64);
+    }
     if (cell.spilled())
     {
         const std::uint64_t place[2] = {cell.size, static_cast<std::uint64_t>(cell.spillOffset)};
@@ -113,11 +123,17 @@ void RowStore::unpack(std::size_t row) const
     const std::uint8_t* at = m_blocks[start.block].data() + start.offset;
     for (Cell& cell : m_unpacked)
     {
-        std::uint64_t status64;
-        std::memcpy(&status64, at, sizeof status64);
-        at += sizeof status64;
-        cell.status = static_cast<long>(status64);
-        const bool spilled = *at++ != 0;
+        const std::uint8_t flags = *at++;
+        if ((flags & kWideStatus) == 0)
+            cell.status = *at++;
+        else
+        {
+            std::int64_t status64;
+            std::memcpy(&status64, at, sizeof status64);
+            at += sizeof status64;
+            cell.status = static_cast<long>(status64);
+        }
+        const bool spilled = (flags & kSpilled) != 0;
         if (spilled)
         {
             std::uint64_t place[2];

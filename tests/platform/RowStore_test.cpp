@@ -27,11 +27,13 @@ TEST(RowStore, rowsReadBackInAnyOrderAcrossBlocksAndSpills)
     {
         store.add(Variant::fromI8(static_cast<std::int64_t>(row) - 5), adFieldOK);
         store.add(textOf(row), adFieldOK);
-        store.add(Variant::null(), row % 2 == 0 ? adFieldIsNull : adFieldTruncated);
+        // A status outside one byte as well (the provider's codes are small, but nothing says they must be).
+        store.add(Variant::null(), row % 2 == 0 ? adFieldIsNull : row % 5 == 0 ? -1000 - static_cast<long>(row) : adFieldTruncated);
         store.add(Variant::fromDate({2014, 1 + static_cast<int>(row % 12), 1, 0, 0, 0, 0}), adFieldOK);
         EXPECT_EQ(store.rowCount(), row + 1);
     }
-    for (std::size_t row : {kRows - 1, std::size_t{0}, std::size_t{7}, kRows / 2, kRows / 2, std::size_t{3}})
+    for (std::size_t row : {kRows - 1, std::size_t{0}, std::size_t{7}, kRows / 2, kRows / 2, std::size_t{3},
+                            std::size_t{25}})
     {
         EXPECT_EQ(store.cell(row, 0).value.signedValue(), static_cast<std::int64_t>(row) - 5);
         const Cell& text = store.cell(row, 1);
@@ -39,7 +41,8 @@ TEST(RowStore, rowsReadBackInAnyOrderAcrossBlocksAndSpills)
         EXPECT_EQ(text.spilled(), row % 3 == 0);
         EXPECT_EQ(text.spilled() ? store.load(text) : text.value, textOf(row));
         EXPECT_TRUE(store.cell(row, 2).value.isNull());
-        EXPECT_EQ(store.cell(row, 2).status, row % 2 == 0 ? adFieldIsNull : adFieldTruncated);
+        EXPECT_EQ(store.cell(row, 2).status,
+                  row % 2 == 0 ? adFieldIsNull : row % 5 == 0 ? -1000 - static_cast<long>(row) : adFieldTruncated);
         EXPECT_EQ(store.cell(row, 3).value.dateValue().month, 1 + static_cast<int>(row % 12));
     }
     store.clear();
