@@ -4,12 +4,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace platform::ado
 {
 namespace
 {
+
+constexpr std::uint8_t kSpilled = 1;
+constexpr std::uint8_t kWideStatus = 2;
 
 ComError fileError(const char* action)
 {
@@ -26,8 +30,14 @@ RowStore::RowStore(std::size_t columns, std::size_t spillThreshold) : m_columns(
 
 void RowStore::clear()
 {
-    m_cells.clear();
-    m_cells.shrink_to_fit();
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_building.clear();
+    m_buildingCells = 0;
+    m_unpacked.clear();
+    m_unpackedRow = kNoRow;
     m_file.reset();
     m_fileEnd = 0;
 }
@@ -54,8 +64,94 @@ void RowStore::add(Variant value, long status)
             value = Variant::fromBytes({});
         }
     }
-    cell.value = std::move(value);
-    m_cells.push_back(std::move(cell));
+    // Packed: a flag byte (spilled; the status in one byte or in eight), the status, the spilled value's size
+    // and place, the value.
+    const bool smallStatus = cell.status >= 0 && cell.status <= 0xFF;
+    m_building.push_back(static_cast<std::uint8_t>((cell.spilled() ? kSpilled : 0) | (smallStatus ? 0 : kWideStatus)));
+    if (smallStatus)
+        m_building.push_back(static_cast<std::uint8_t>(cell.status));
+    else
+    {
+        const auto status64 = static_cast<std::int64_t>(cell.status);
+        m_building.insert(m_building.end(), reinterpret_cast<const std::uint8_t*>(&status64),
+                          reinterpret_cast<const std::uint8_t*>(&status64) + sizeof status64);
+    }
+    if (cell.spilled())
+    {
+        const std::uint64_t place[2] = {cell.size, static_cast<std::uint64_t>(cell.spillOffset)};
+        m_building.insert(m_building.end(), reinterpret_cast<const std::uint8_t*>(place),
+                          reinterpret_cast<const std::uint8_t*>(place) + sizeof place);
+    }
+    value.appendTo(m_building);
+    if (++m_buildingCells == m_columns)
+        storeRow();
+}
+
+void RowStore::storeRow()
+{
+    const std::size_t size = m_building.size();
+    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < size)
+    {
+        // Blocks grow up to 1 MB, so a store of one row (a forward-only cursor) stays small.
+        const std::size_t previous = m_blocks.empty() ? 0 : m_blocks.back().capacity();
+        const std::size_t capacity = std::max(size, std::min(kBlockBytes, std::max<std::size_t>(4096, 2 * previous)));
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(capacity);
+    }
+    std::vector<std::uint8_t>& block = m_blocks.back();
+    if (m_blocks.size() > std::numeric_limits<std::uint32_t>::max() ||
+        block.size() > std::numeric_limits<std::uint32_t>::max())
+        throw ComError(hr::OutOfMemory, "ADODB.Recordset", "The result is too large to hold.");
+    m_rows.push_back({static_cast<std::uint32_t>(m_blocks.size() - 1), static_cast<std::uint32_t>(block.size())});
+    block.insert(block.end(), m_building.begin(), m_building.end());
+    m_building.clear();
+    m_buildingCells = 0;
+}
+
+const Cell& RowStore::cell(std::size_t row, std::size_t column) const
+{
+    if (row != m_unpackedRow)
+        unpack(row);
+    return m_unpacked[column];
+}
+
+void RowStore::unpack(std::size_t row) const
+{
+    m_unpackedRow = kNoRow;
+    m_unpacked.resize(m_columns);
+    const RowStart start = m_rows[row];
+    const std::uint8_t* at = m_blocks[start.block].data() + start.offset;
+    for (Cell& cell : m_unpacked)
+    {
+        const std::uint8_t flags = *at++;
+        if ((flags & kWideStatus) == 0)
+            cell.status = *at++;
+        else
+        {
+            std::int64_t status64;
+            std::memcpy(&status64, at, sizeof status64);
+            at += sizeof status64;
+            cell.status = static_cast<long>(status64);
+        }
+        const bool spilled = (flags & kSpilled) != 0;
+        if (spilled)
+        {
+            std::uint64_t place[2];
+            std::memcpy(place, at, sizeof place);
+            at += sizeof place;
+            cell.size = place[0];
+            cell.spillOffset = static_cast<std::int64_t>(place[1]);
+        }
+        cell.value = Variant::readFrom(at);
+        if (!spilled)
+        {
+            cell.spillOffset = -1;
+            cell.size = cell.value.vt() == VT_BSTR                ? cell.value.text().size()
+                        : cell.value.vt() == (VT_ARRAY | VT_UI1) ? cell.value.bytes().size()
+                                                                   : 0;
+        }
+    }
+    m_unpackedRow = row;
 }
 
 std::int64_t RowStore::spill(const std::uint8_t* data, std::size_t size)

@@ -4,7 +4,9 @@
 // threshold goes to an unnamed temporary file and is read back only when its row is current. So a result of
 // many photos costs memory for its small columns plus one photo, while RecordCount stays exact and MoveFirst
 // needs no second query. (Re-running the query for MoveFirst would be cheaper on disk but could see other
-// rows than the first pass.)
+// rows than the first pass.) The rows are kept packed (a short text costs little more than its characters)
+// in blocks that never move, and a row is unpacked when it is asked for; a whole Cell per value would cost
+// a multiple of the result's size.
 
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/Variant.h"
@@ -39,8 +41,9 @@ public:
     // temporary file cannot be written.
     void add(Variant value, long status);
 
-    std::size_t rowCount() const { return m_columns == 0 ? 0 : m_cells.size() / m_columns; }
-    const Cell& cell(std::size_t row, std::size_t column) const { return m_cells[row * m_columns + column]; }
+    std::size_t rowCount() const { return m_rows.size(); }
+    // Valid until another row is asked for or the store changes.
+    const Cell& cell(std::size_t row, std::size_t column) const;
 
     // The full value of a spilled cell.
     Variant load(const Cell& cell) const;
@@ -53,11 +56,27 @@ private:
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
 
+    struct RowStart
+    {
+        std::uint32_t block;
+        std::uint32_t offset;
+    };
+
     std::int64_t spill(const std::uint8_t* data, std::size_t size);
+    void storeRow();
+    void unpack(std::size_t row) const;
+
+    static constexpr std::size_t kBlockBytes = 1024 * 1024;
+    static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 
     std::size_t m_columns;
     std::size_t m_threshold;
-    std::vector<Cell> m_cells;
+    std::vector<std::vector<std::uint8_t>> m_blocks;
+    std::vector<RowStart> m_rows;
+    std::vector<std::uint8_t> m_building; // the packed cells of the row being added
+    std::size_t m_buildingCells = 0;
+    mutable std::vector<Cell> m_unpacked;
+    mutable std::size_t m_unpackedRow = kNoRow;
     std::unique_ptr<std::FILE, FileCloser> m_file;
     std::int64_t m_fileEnd = 0;
 };

@@ -1,6 +1,8 @@
 #include "platform/ado/Variant.h"
 
 #include <cassert>
+#include <cstring>
+#include <type_traits>
 
 namespace platform::ado
 {
@@ -130,6 +132,122 @@ const std::vector<std::uint8_t>& Variant::bytes() const
 {
     assert(std::holds_alternative<std::vector<std::uint8_t>>(m_value));
     return std::get<std::vector<std::uint8_t>>(m_value);
+}
+
+namespace
+{
+
+template <typename T> void appendRaw(std::vector<std::uint8_t>& out, const T& value)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+    out.insert(out.end(), bytes, bytes + sizeof value);
+}
+
+template <typename T> T readRaw(const std::uint8_t*& at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+void appendLength(std::vector<std::uint8_t>& out, std::size_t length)
+{
+    while (length >= 0x80)
+    {
+        out.push_back(static_cast<std::uint8_t>(length | 0x80));
+        length >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(length));
+}
+
+std::size_t readLength(const std::uint8_t*& at)
+{
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7)
+    {
+        const std::uint8_t byte = *at++;
+        length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0)
+            return length;
+    }
+}
+
+} // namespace
+
+// The kind, the index of the stored alternative, then the value: a short text costs a few bytes more than
+// its characters instead of a whole Variant.
+void Variant::appendTo(std::vector<std::uint8_t>& out) const
+{
+    appendRaw(out, m_vt);
+    out.push_back(static_cast<std::uint8_t>(m_value.index()));
+    std::visit(
+        [&out](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::vector<std::uint8_t>>)
+            {
+                appendLength(out, value.size());
+                out.insert(out.end(), value.begin(), value.end());
+            }
+            else if constexpr (std::is_same_v<T, Decimal>)
+            {
+                appendRaw(out, value.scale);
+                appendRaw(out, value.sign);
+                appendRaw(out, value.hi32);
+                appendRaw(out, value.lo64);
+            }
+            else if constexpr (!std::is_same_v<T, std::monostate>)
+                appendRaw(out, value);
+        },
+        m_value);
+}
+
+Variant Variant::readFrom(const std::uint8_t*& at)
+{
+    const auto vt = readRaw<std::uint16_t>(at);
+    switch (*at++)
+    {
+    case 1:
+        return make(vt, readRaw<std::int64_t>(at));
+    case 2:
+        return make(vt, readRaw<std::uint64_t>(at));
+    case 3:
+        return make(vt, readRaw<double>(at));
+    case 4:
+        return make(vt, readRaw<bool>(at));
+    case 5:
+    {
+        Decimal decimal;
+        decimal.scale = readRaw<std::uint8_t>(at);
+        decimal.sign = readRaw<std::uint8_t>(at);
+        decimal.hi32 = readRaw<std::uint32_t>(at);
+        decimal.lo64 = readRaw<std::uint64_t>(at);
+        return make(vt, decimal);
+    }
+    case 6:
+        return make(vt, readRaw<DateTime>(at));
+    case 7:
+    {
+        const std::size_t length = readLength(at);
+        std::string text(reinterpret_cast<const char*>(at), length);
+        at += length;
+        return make(vt, std::move(text));
+    }
+    case 8:
+    {
+        const std::size_t length = readLength(at);
+        std::vector<std::uint8_t> bytes(at, at + length);
+        at += length;
+        return make(vt, std::move(bytes));
+    }
+    default:
+    {
+        Variant v;
+        v.m_vt = vt;
+        return v;
+    }
+    }
 }
 
 } // namespace platform::ado

@@ -114,6 +114,10 @@ public:
 
     bool operator==(const Variant&) const = default;
 
+    // A compact copy, for holding many rows: appended to out, read back from at (which moves past it).
+    void appendTo(std::vector<std::uint8_t>& out) const;
+    static Variant readFrom(const std::uint8_t*& at);
+
 private:
     using Storage = std::variant<std::monostate, std::int64_t, std::uint64_t, double, bool, Decimal, DateTime,
                                  std::string, std::vector<std::uint8_t>>;

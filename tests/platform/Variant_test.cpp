@@ -67,6 +67,47 @@ TEST(Variant, keepsItsKindAndValue)
     EXPECT_EQ(Variant::fromCurrency(123456).signedValue(), 123456);
 }
 
+// The packed copy the client-side cursor keeps must give back every kind exactly.
+TEST(Variant, packedCopyReadsBackEveryKind)
+{
+    const Variant cases[] = {
+        Variant(),
+        Variant::null(),
+        Variant::fromI1(-128),
+        Variant::fromI2(-7),
+        Variant::fromI4(2147483647),
+        Variant::fromInt(-1),
+        Variant::fromI8(INT64_MIN),
+        Variant::fromUI1(200),
+        Variant::fromUI2(65535),
+        Variant::fromUI4(4000000000u),
+        Variant::fromUI8(UINT64_MAX),
+        Variant::fromR4(1.5F),
+        Variant::fromR8(-3.14159),
+        Variant::fromCurrency(123456),
+        Variant::fromBool(true),
+        Variant::fromBool(false),
+        Variant::fromDecimal(*Decimal::parse("-79228162514264337593543950335")),
+        Variant::fromDate({2014, 8, 31, 23, 59, 58, 999999999}),
+        Variant::fromText(""),
+        Variant::fromText("Zo\xEB"),
+        Variant::fromText(std::string(300, 'x')), // a length of more than one byte
+        Variant::fromBytes({}),
+        Variant::fromBytes(std::vector<std::uint8_t>(70000, 0xAB)),
+    };
+    std::vector<std::uint8_t> packed;
+    for (const Variant& value : cases)
+        value.appendTo(packed);
+    const std::uint8_t* at = packed.data();
+    for (const Variant& value : cases)
+    {
+        const Variant back = Variant::readFrom(at);
+        EXPECT_EQ(back.vt(), value.vt());
+        EXPECT_EQ(back, value);
+    }
+    EXPECT_EQ(at, packed.data() + packed.size());
+}
+
 TEST(ComError, printsTheHresultAsEightLowerCaseDigits)
 {
     EXPECT_EQ(ComError::hex(0x80004005), "80004005");
