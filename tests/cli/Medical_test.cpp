@@ -83,15 +83,29 @@ std::vector<std::vector<std::string>> rowsOf(const std::string& content)
     }
     return rows;
 }
+// A selected student without a medical row, with phones on a primary address.
+const char* const studentWithoutMedicalRow = R"(
+INSERT INTO EA7RECORDS (EA7RECORDSID, USERDEFINEDID, LASTNAME) VALUES (1013, 'S1013', 'NoMedicalRow');
+INSERT INTO EA7STUDENTS (EA7STUDENTSID, EA7RECORDSID, SCHOOLSID) VALUES (13, 1013, 1);
+INSERT INTO EA7APPLICATIONSENROLLMENTS (EA7RECORDSID, SCHOOLSID, EA7ACADEMICYEARSID, STATUS, ACTIVEENROLLMENT,
+    DATEENROLLEDFROM, DATEENROLLEDTO) VALUES (1013, 1, 2, 101, 1, '2014-09-01 00:00:00', NULL);
+INSERT INTO ADDRESSLINKS (ADDRESSLINKSID, ADDRESSID, PARENTRECORDID, PARENTRECORDTYPE) VALUES (1013, 1, 1013, 2);
+INSERT INTO EA7ADDRESSOPTIONS (ADDRESSLINKSID, PRIMARYADDRESS) VALUES (1013, 1);
+INSERT INTO PHONELINKS (PHONELINKSID, ADDRESSLINKSID, PHONESID, "SEQUENCE") VALUES (9013, 1013, 9013, 1);
+INSERT INTO ADDRESSLINKPHONES (PHONESID, PHONETYPE, NUM) VALUES (9013, 701, '(555) 0113-0000');
+)";
 } // namespace
 
 TEST(MedicalRun, aFullExport_writesTheMedicalFilesAndTheirHeaderRecords_asTheGoldenFilesHoldThem)
 {
     BridgeProcess bridge;
     const fs::path exportFolder = bridge.root() / "export";
-    const ProcessResult result = runExport(bridge, exportFolder, dataSource("MedicalGolden"));
+    const ProcessResult result =
+        runExport(bridge, exportFolder, dataSource("MedicalGolden", studentWithoutMedicalRow));
 
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    // The student without a medical row is selected, yet in no medical file (the golden files lack key 13).
+    EXPECT_NE(cli::readFile(exportFolder / "Students.qef").find("\r\n13\t"), std::string::npos);
     std::string progress = "(?s).*inc_progress\tReading Student Lockers...\n";
     for (const auto& [title, file] : medicalFiles)
     {
