@@ -92,10 +92,20 @@ void ExpEngine::ExtractTables()
     ExtractStudentPhones();
     ExtractStudentCarInfo();
     ExtractStudentLockers();
-    // Medical Conditions, Medical History, Immunizations, Medications, Medical Treatments, Medical
-    // Permission, Hospital, Doctor, Medical Notes, Primary Insurance and Secondary Insurance.
+    ExtractStudentMedicalConditions();
+    ExtractStudentMedicalHistory();
+    ExtractStudentMedicalImmunizations();
+    ExtractStudentMedications();
+    ExtractStudentMedicalTreatments();
+    ExtractStudentMedicalPermission();
+    ExtractStudentHospital();
+    ExtractStudentDoctor();
+    ExtractStudentMedicalNotes();
+    ExtractStudentPrimaryInsurance();
+    ExtractStudentSecondaryInsurance();
     WriteTreatPermission();
-    // Doctor Phones, Contacts, Contact Addresses, Contact Phone Numbers, Schedules, Student Calendar,
+    ExtractStudentDoctorPhones();
+    // Contacts, Contact Addresses, Contact Phone Numbers, Schedules, Student Calendar,
     // Grades (Percentage), Grades (Letter), Conduct, Conduct Outcomes, Student Photos, Staff
     // Demographics, Staff Addresses, Staff Phones, Staff Departments, Staff Contacts, Staff Contact
     // Addresses, Staff Contact Phone Numbers, Staff Photos and Attendance Codes follow.

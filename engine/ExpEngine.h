@@ -116,6 +116,39 @@ public:
     void ExtractStudentLockers();
     void WriteTreatPermission();
 
+    // --- extractors of the student medical files, their two callbacks and their shared frame
+    void ExtractStudentMedicalConditions();
+    void ExtractStudentMedicalHistory();
+    void ExtractStudentMedicalImmunizations();
+    void ExtractStudentMedications();
+    void ExtractStudentMedicalTreatments();
+    void ExtractStudentMedicalPermission();
+    void ExtractStudentHospital();
+    void ExtractStudentDoctor();
+    void ExtractStudentMedicalNotes();
+    void ExtractStudentPrimaryInsurance();
+    void ExtractStudentSecondaryInsurance();
+    void ExtractStudentDoctorPhones();
+    // Category (slot 12) and description, each through the Table Entries lookup, joined by ": ".
+    void GetMedicalHistoryType(XString& value);
+    // "Medication: " and the medication's Table Entries description.
+    void GetMedicationType(XString& value);
+    // The tables of a medical file in FROM order: students, medical rows, the detail table (when one is
+    // named), enrolments. Short aliases are S, M, X, E; long ones stu, med, enr.
+    struct MedicalTables
+    {
+        ODBCTable* students = nullptr;
+        ODBCTable* medical = nullptr;
+        ODBCTable* detail = nullptr;
+        ODBCTable* enrolments = nullptr;
+    };
+    MedicalTables AddMedicalTables(const char* detailTable, const char* detailAlias, bool shortAliases,
+                                   bool required);
+    // The school clause, students to enrolments, students to medical rows, medical rows to the detail table.
+    void AddMedicalConditions(const MedicalTables& tables);
+    // The student filter, the rows of the selected students, the end of the table.
+    void WriteMedicalTable(const MedicalTables& tables);
+
     // --- end of extractor declarations
 
     void SetPrefixSuffix(ODBCField* field, const XString& prefix, const XString& suffix);

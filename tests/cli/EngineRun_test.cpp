@@ -99,7 +99,19 @@ TEST(EngineRun, aFullExport_writesTheStudentFilesAndTheHeaderFile_asTheGoldenFil
                                       "inc_progress\tReading Student Phones...\n"
                                       "inc_progress\tReading Student Car Info...\n"
                                       "inc_progress\tReading Student Lockers...\n"
+                                      "inc_progress\tReading Student Medical Conditions...\n"
+                                      "inc_progress\tReading Student Medical History...\n"
+                                      "inc_progress\tReading Student Medical Immunizations...\n"
+                                      "inc_progress\tReading Student Medications...\n"
+                                      "inc_progress\tReading Student Medical Treatments...\n"
+                                      "inc_progress\tReading Student Medical Permission...\n"
+                                      "inc_progress\tReading Student Hospital...\n"
+                                      "inc_progress\tReading Student Doctor...\n"
+                                      "inc_progress\tReading Student Medical Notes...\n"
+                                      "inc_progress\tReading Student Primary Insurance...\n"
+                                      "inc_progress\tReading Student Secondary Insurance...\n"
                                       "inc_progress\tReading Permission to Treat...\n"
+                                      "inc_progress\tReading Student Doctor Phones...\n"
                                       ".*end_progress\nbridge_complete\n"))
         << answers;
 
