@@ -96,7 +96,11 @@ void ExpEngine::ExtractTables()
     // Permission, Hospital, Doctor, Medical Notes, Primary Insurance and Secondary Insurance.
     WriteTreatPermission();
     // Doctor Phones, Contacts, Contact Addresses, Contact Phone Numbers, Schedules, Student Calendar,
-    // Grades (Percentage), Grades (Letter), Conduct, Conduct Outcomes, Student Photos, Staff
+    ExtractStudentGradesPercentage();
+    ExtractStudentGradesLetter();
+    ExtractStudentConduct();
+    ExtractStudentConductOutcomes();
+    // Student Photos, Staff
     // Demographics, Staff Addresses, Staff Phones, Staff Departments, Staff Contacts, Staff Contact
     // Addresses, Staff Contact Phone Numbers, Staff Photos and Attendance Codes follow.
 }
