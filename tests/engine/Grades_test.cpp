@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -34,6 +35,29 @@ public:
         m_sql.clear();
         (this->*extractor)();
         return m_sql;
+    }
+
+    // The first column of each line of a written table file.
+    std::vector<std::string> Students(const char* file) const
+    {
+        std::ifstream in(m_folder / file, std::ios::binary);
+        std::vector<std::string> keys;
+        for (std::string line; std::getline(in, line);)
+            keys.push_back(line.substr(0, line.find('\t')));
+        return keys;
+    }
+
+    // Loads the run's Included Students lookup, then keeps only the student given.
+    void IncludeOnly(const XString& student)
+    {
+        LoadIncludedStudents();
+        for (std::size_t i = m_includedStudents.Count(); i-- > 0;)
+            if (m_includedStudents[i]->m_key != student)
+            {
+                StringPair* pair = m_includedStudents[i];
+                m_includedStudents.RemoveAt(i);
+                delete pair;
+            }
     }
 
     bool OpenTable(bool run) override
@@ -170,4 +194,34 @@ TEST(GradeAndConductFiles, quotesInTheSchoolOrYear_stayInsideTheirLiterals)
                 sql.replace(at, row.quoted.size(), row.plain);
             EXPECT_EQ(sql, query.sql);
         }
+}
+
+TEST(GradeAndConductFiles, rowsTheQueryReturns_ofStudentsOutsideTheIncludedLookup_areNotWritten)
+{
+    GradesEngine engine;
+    struct Case
+    {
+        const char* file;
+        void (ExpEngine::*extractor)();
+        // The students of the file with the whole lookup, and with student 1 alone.
+        std::vector<std::string> all;
+        std::vector<std::string> one;
+    };
+    const Case cases[] = {
+        {"StudentGrades.qef", &ExpEngine::ExtractStudentGradesPercentage, {"1", "1", "1", "1", "3", "9"},
+         {"1", "1", "1", "1"}},
+        {"StudentGrades2.qef", &ExpEngine::ExtractStudentGradesLetter, {"1", "1", "1", "1"}, {"1", "1", "1", "1"}},
+        {"StudentCndIncident.qef", &ExpEngine::ExtractStudentConduct, {"1", "3", "7"}, {"1"}},
+        {"StudentCndOutcome.qef", &ExpEngine::ExtractStudentConductOutcomes, {"1", "1", "3"}, {"1", "1"}},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.file);
+        engine.Sql(&ExpEngine::LoadIncludedStudents, "1", "2");
+        engine.Sql(row.extractor, "1", "2");
+        EXPECT_EQ(engine.Students(row.file), row.all);
+        engine.IncludeOnly("1");
+        engine.Sql(row.extractor, "1", "2");
+        EXPECT_EQ(engine.Students(row.file), row.one);
+    }
 }
