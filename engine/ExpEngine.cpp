@@ -106,7 +106,11 @@ void ExpEngine::ExtractTables()
     WriteTreatPermission();
     ExtractStudentDoctorPhones();
     // Contacts, Contact Addresses, Contact Phone Numbers, Schedules, Student Calendar,
-    // Grades (Percentage), Grades (Letter), Conduct, Conduct Outcomes, Student Photos, Staff
+    ExtractStudentGradesPercentage();
+    ExtractStudentGradesLetter();
+    ExtractStudentConduct();
+    ExtractStudentConductOutcomes();
+    // Student Photos, Staff
     // Demographics, Staff Addresses, Staff Phones, Staff Departments, Staff Contacts, Staff Contact
     // Addresses, Staff Contact Phone Numbers, Staff Photos and Attendance Codes follow.
 }

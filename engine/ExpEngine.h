@@ -149,6 +149,18 @@ public:
     // The student filter, the rows of the selected students, the end of the table.
     void WriteMedicalTable(const MedicalTables& tables);
 
+    // --- extractors of the student grade and conduct files
+    void ExtractStudentGradesPercentage();
+    void ExtractStudentGradesLetter();
+    void ExtractStudentConduct();
+    void ExtractStudentConductOutcomes();
+    // One grade file: the letter grades of the translation table, or the numeric ones.
+    void ExtractStudentGrades(bool letters);
+    // AND ( alias.EA7ACADEMICYEARSID = the run's year OR alias.EA7ACADEMICYEARSID IS NULL ).
+    void AddYearOrNoYearClause(ODBCTable* table);
+    // left.leftColumn = right.rightColumn, on fields made for the condition only.
+    void AddColumnJoin(ODBCTable* left, const char* leftColumn, ODBCTable* right, const char* rightColumn);
+
     // --- end of extractor declarations
 
     void SetPrefixSuffix(ODBCField* field, const XString& prefix, const XString& suffix);
