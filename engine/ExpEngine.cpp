@@ -95,10 +95,21 @@ void ExpEngine::ExtractTables()
     // Medical Conditions, Medical History, Immunizations, Medications, Medical Treatments, Medical
     // Permission, Hospital, Doctor, Medical Notes, Primary Insurance and Secondary Insurance.
     WriteTreatPermission();
-    // Doctor Phones, Contacts, Contact Addresses, Contact Phone Numbers, Schedules, Student Calendar,
-    // Grades (Percentage), Grades (Letter), Conduct, Conduct Outcomes, Student Photos, Staff
-    // Demographics, Staff Addresses, Staff Phones, Staff Departments, Staff Contacts, Staff Contact
-    // Addresses, Staff Contact Phone Numbers, Staff Photos and Attendance Codes follow.
+    // Doctor Phones
+    ExtractStudentContacts();
+    ExtractStudentContactsAddresses();
+    ExtractStudentContactsPhoneNumbers();
+    // Schedules, Student Calendar,
+    // Grades (Percentage), Grades (Letter), Conduct, Conduct Outcomes, Student Photos
+    ExtractStaffDemographics();
+    ExtractStaffAddresses();
+    ExtractStaffPhones();
+    ExtractStaffDepartments();
+    ExtractStaffContacts();
+    ExtractStaffContactsAddresses();
+    ExtractStaffContactsPhoneNumbers();
+    // Staff Photos
+    // and Attendance Codes follow.
 }
 
 void ExpEngine::ClearTableFields()
