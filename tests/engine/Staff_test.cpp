@@ -136,3 +136,28 @@ TEST(StaffFiles, aMissingOptionalColumn_dropsOutWithItsHeaderNameAndCustomField)
     for (const auto& row : run.ExportRows("Staff.qef"))
         EXPECT_EQ(row.size(), names.size());
 }
+
+TEST(StaffFiles, anUnknownCountry_isEmptyForTheStaffButKeptForTheirContacts)
+{
+    // Staff member 1's record is 17 (after sixteen students); its address has the record's identifier.
+    ExtractorRun run(staffSource("StaffUnknownCountry",
+                                 "UPDATE ADDRESS SET COUNTRY = 77 WHERE ADDRESSID = 17;"
+                                 "UPDATE ADDRESS SET COUNTRY = 77 WHERE ADDRESSID IN (SELECT AL.ADDRESSID FROM "
+                                 "ADDRESSLINKS AL JOIN EA7RELATIONSHIPS REL ON REL.RELATIONID = AL.PARENTRECORDID "
+                                 "WHERE REL.PARENTID = 17);"));
+    run.Queries(&ExpEngine::ExtractStaffAddresses);
+    run.Queries(&ExpEngine::ExtractStaffContactsAddresses);
+    const auto staff = run.ExportRows("StaffPhysAddr.qef");
+    const auto contacts = run.ExportRows("StaffConAddr.qef");
+    ASSERT_FALSE(staff.empty());
+    ASSERT_FALSE(contacts.empty());
+    for (const auto& row : staff)
+        EXPECT_EQ(row[5].empty(), row[0] == "1") << "staff member " << row[0];
+    for (const auto& row : contacts)
+    {
+        if (row[0] == "1")
+        {
+            EXPECT_EQ(row[6], "77");
+        }
+    }
+}
