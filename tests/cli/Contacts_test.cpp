@@ -44,3 +44,19 @@ TEST(ContactsRun, aMissingRequiredColumn_stopsTheRunAtTheContactsFile)
     for (const std::string& name : contactFiles)
         EXPECT_FALSE(fs::exists(bridge.root() / "export" / name)) << name;
 }
+
+TEST(ContactsRun, studentsWithoutContacts_giveEmptyFilesThatTheHeaderFileStillLists)
+{
+    cli::BridgeProcess bridge;
+    const cli::ProcessResult result =
+        cli::runFullExport(bridge, cli::extractorDataSource("ContactsNone", "DELETE FROM EA7RELATIONSHIPS;"));
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    const std::string header = cli::readFile(bridge.root() / "export" / "Education Edge.QDE");
+    for (const std::string& name : contactFiles)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::exists(bridge.root() / "export" / name));
+        EXPECT_EQ(cli::readFile(bridge.root() / "export" / name), "");
+        EXPECT_NE(header.find("#include \"" + name + "\"\r\n"), std::string::npos);
+    }
+}
