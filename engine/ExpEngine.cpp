@@ -108,7 +108,7 @@ void ExpEngine::ExtractTables()
     ExtractStaffContacts();
     ExtractStaffContactsAddresses();
     ExtractStaffContactsPhoneNumbers();
-    // Staff Photos
+    // Staff Photos (ExtractStaffPhotos(), with the photo files)
     // and Attendance Codes follow.
 }
 
