@@ -105,14 +105,24 @@ void ExpEngine::ExtractTables()
     ExtractStudentSecondaryInsurance();
     WriteTreatPermission();
     ExtractStudentDoctorPhones();
-    // Contacts, Contact Addresses, Contact Phone Numbers, Schedules, Student Calendar,
+    ExtractStudentContacts();
+    ExtractStudentContactsAddresses();
+    ExtractStudentContactsPhoneNumbers();
+    // Schedules, Student Calendar,
     ExtractStudentGradesPercentage();
     ExtractStudentGradesLetter();
     ExtractStudentConduct();
     ExtractStudentConductOutcomes();
-    // Student Photos, Staff
-    // Demographics, Staff Addresses, Staff Phones, Staff Departments, Staff Contacts, Staff Contact
-    // Addresses, Staff Contact Phone Numbers, Staff Photos and Attendance Codes follow.
+    // Student Photos
+    ExtractStaffDemographics();
+    ExtractStaffAddresses();
+    ExtractStaffPhones();
+    ExtractStaffDepartments();
+    ExtractStaffContacts();
+    ExtractStaffContactsAddresses();
+    ExtractStaffContactsPhoneNumbers();
+    // Staff Photos (ExtractStaffPhotos(), with the photo files)
+    // and Attendance Codes follow.
 }
 
 void ExpEngine::ClearTableFields()

@@ -161,6 +161,22 @@ public:
     // left.leftColumn = right.rightColumn, on fields made for the condition only.
     void AddColumnJoin(ODBCTable* left, const char* leftColumn, ODBCTable* right, const char* rightColumn);
 
+    // --- contact and staff files
+    // "email" when the phone type's description is exactly "Email" or "email", "phone" otherwise.
+    void GetContactComType(XString& value);
+    void ExtractStudentContacts();
+    void ExtractStudentContactsAddresses();
+    void ExtractStudentContactsPhoneNumbers();
+    void ExtractStaffDemographics();
+    void ExtractStaffAddresses();
+    void ExtractStaffPhones();
+    void ExtractStaffDepartments();
+    void ExtractStaffContacts();
+    void ExtractStaffContactsAddresses();
+    void ExtractStaffContactsPhoneNumbers();
+    // alias.TERMINATED = 0: only staff still employed.
+    void AddActiveStaffClause(ODBCTable* faculty);
+
     // --- end of extractor declarations
 
     void SetPrefixSuffix(ODBCField* field, const XString& prefix, const XString& suffix);
