@@ -1,6 +1,7 @@
 // The engine's construction and the run.
 #include "engine/ExpEngine.h"
 
+#include "foundation/XTextFile.h"
 #include "foundation/XVersion.h"
 
 namespace
@@ -76,7 +77,25 @@ bool ExpEngine::Extract(ParamMap params, ExtractMode mode)
         ExtractTables();
         FinishImport();
     }
-    // The attendance update (mode bit 2) is not built yet; such a run only ends.
+    if (mode & 2)
+    {
+        XTextFile updateFile('\t');
+        try
+        {
+            StartUpdate(&updateFile);
+            DetermineSchoolStartEndDates(m_schoolStartDate, m_schoolEndDate);
+            ExtractDailyAttendance(m_schoolStartDate, m_schoolEndDate);
+            ExtractPeriodAttendance(m_schoolStartDate, m_schoolEndDate);
+            WriteCachedAttendance();
+            FinishUpdate();
+        }
+        catch (...)
+        {
+            // No half-written update file, and no row counts as exported.
+            AbortUpdate();
+            throw;
+        }
+    }
 
     ExportComplete();
     return true;
@@ -98,7 +117,8 @@ void ExpEngine::ExtractTables()
     // Doctor Phones, Contacts, Contact Addresses, Contact Phone Numbers, Schedules, Student Calendar,
     // Grades (Percentage), Grades (Letter), Conduct, Conduct Outcomes, Student Photos, Staff
     // Demographics, Staff Addresses, Staff Phones, Staff Departments, Staff Contacts, Staff Contact
-    // Addresses, Staff Contact Phone Numbers, Staff Photos and Attendance Codes follow.
+    // Addresses, Staff Contact Phone Numbers, Staff Photos follow.
+    ExtractAttendanceCodes();
 }
 
 void ExpEngine::ClearTableFields()
