@@ -102,6 +102,17 @@ TEST(AttendanceCache, rowsAreInsertedOnce_thenUpdated_keepingTheExportedCode)
     EXPECT_EQ(f.Rows("SELECT stdkey, newcode FROM PERIOD_ATT WHERE perkey = '4'"),
               std::vector<std::string>{"OBrien|E"});
 
+    // The header goes in as given: the statements bind their values, so a quote in it is only a character.
+    EXPECT_EQ(w.UpdateAttendanceRow("PERIOD_ATT", "S9", Day(2024, 1, 5), "1", "Att'Per", "", "A", "", "", "", "",
+                                    "", ""),
+              1);
+    EXPECT_EQ(w.UpdateAttendanceRow("PERIOD_ATT", "S9", Day(2024, 1, 5), "1", "Att'Per", "", "T", "", "", "", "",
+                                    "", ""),
+              1);
+    EXPECT_EQ(f.Rows("SELECT header, newcode FROM PERIOD_ATT WHERE stdkey = 'S9'"),
+              std::vector<std::string>{"Att'Per|T"});
+    w.m_attendanceDb.Execute("DELETE FROM PERIOD_ATT WHERE stdkey = 'S9'");
+
     // No code at all writes nothing.
     EXPECT_EQ(Put(w, "5", Day(2024, 3, 3), ""), 0);
     EXPECT_EQ(f.Rows("SELECT count(*) AS key FROM PERIOD_ATT"), std::vector<std::string>{"2"});

@@ -1,0 +1,93 @@
+// The attendance queries of the engine as SQL, and what the update loads from the shared source database.
+#include "engine/ExpEngine.h"
+
+#include "OdbcTestConfiguration.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// The engine connected to the shared source database, recording the SQL of every query it opens.
+class AttendanceEngine : public ExpEngine
+{
+public:
+    AttendanceEngine()
+    {
+        fixtures::OdbcTestConfiguration::instance().sourceDatabase();
+        Connect(fixtures::OdbcTestConfiguration::adoConnectionString(fixtures::OdbcTestConfiguration::kSourceDsn)
+                    .c_str());
+        SetQDEFolder(QString::fromStdString(m_folder.Path()));
+        m_schoolNumber = "1";
+        m_schoolYear = "2";
+    }
+
+    bool OpenTable(bool run) override
+    {
+        sql.emplace_back(BuildQuery().CStr());
+        return ExpEngine::OpenTable(run);
+    }
+
+    std::vector<std::string> sql;
+
+protected:
+    XDate Today() const override
+    {
+        XDate today;
+        today.SetYMD(2014, 10, 5);
+        return today;
+    }
+
+private:
+    TempFolder m_folder;
+};
+
+XDate Date(int year, int month, int day)
+{
+    XDate date;
+    date.SetYMD(year, month, day);
+    return date;
+}
+
+const std::string hidden = "A.\"DATEADDED\", A.\"DATECHANGED\", E.\"DATEENROLLEDFROM\", E.\"DATEENROLLEDTO\" FROM "
+                           "\"EA7STUDENTS\" S WITH (NOLOCK) , \"EA7APPLICATIONSENROLLMENTS\" E WITH (NOLOCK) , ";
+const std::string studentFrame = "  WHERE S.\"SCHOOLSID\" = '1' AND S.\"EA7RECORDSID\" = E.\"EA7RECORDSID\" AND "
+                                 "S.\"EA7STUDENTSID\" = A.\"EA7STUDENTSID\"";
+const std::string studentFilter = " AND E.\"DATEENROLLEDFROM\" IS NOT NULL AND ( E.\"EA7ACADEMICYEARSID\" = '2' OR  "
+                                  "E.\"EA7ACADEMICYEARSID\" IS NULL ) AND E.\"STATUS\" = TBL.\"TABLEENTRIESID\" AND "
+                                  "E.\"ACTIVEENROLLMENT\" <> 0 AND ( E.\"DATEENROLLEDTO\" >= '2014-10-05' OR "
+                                  "E.\"DATEENROLLEDTO\" IS NULL)";
+const std::string window = " AND ( A.\"DATECHANGED\" >= '2014-09-01' OR A.\"DATEADDED\" >= '2014-09-01') AND ( "
+                           "A.\"DATECHANGED\" <= '2014-09-05' OR A.\"DATEADDED\" <= '2014-09-05')";
+} // namespace
+
+TEST(AttendanceQueries, eachWindowReadsTheRowsAddedOrChangedInIt)
+{
+    struct Case
+    {
+        const char* name;
+        void (ExpEngine::*extract)(XDate, XDate);
+        std::string sql;
+    };
+    const Case cases[] = {
+        {"daily", &ExpEngine::ExtractDailyAttendance, "SELECT S.\"EA7STUDENTSID\", A.\"ATTENDANCEDATE\", A.\"EA7ATTENDANCECODESID\", "
+         "A.\"EA7ATTENDANCECODESID\", " + hidden + "\"EA7ATTENDANCEBYDAY\" A WITH (NOLOCK) , \"TABLEENTRIES\" TBL WITH "
+         "(NOLOCK) " + studentFrame + studentFilter + window},
+        {"period", &ExpEngine::ExtractPeriodAttendance, "SELECT S.\"EA7STUDENTSID\", A.\"ATTENDANCEDATE\", T.\"PERIOD\", A.\"EA7ATTENDANCECODESID\", " + hidden +
+             "\"EA7ATTENDANCEBYCLASS\" A WITH (NOLOCK) , \"EA7CLASSTERMMEETINGS\" M WITH (NOLOCK) , "
+             "\"EA7TIMETABLEENTRIES\" T WITH (NOLOCK) , \"TABLEENTRIES\" TBL WITH (NOLOCK) " + studentFrame +
+             " AND A.\"EA7CLASSTERMMEETINGSID\" = M.\"EA7CLASSTERMMEETINGSID\" AND M.\"EA7TIMETABLEENTRIESID\" = "
+             "T.\"EA7TIMETABLEENTRIESID\"" + studentFilter + window},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        AttendanceEngine engine;
+        (engine.*row.extract)(Date(2014, 9, 1), Date(2014, 9, 5));
+        ASSERT_EQ(engine.sql.size(), 1u);
+        EXPECT_EQ(engine.sql[0], row.sql);
+    }
+}
