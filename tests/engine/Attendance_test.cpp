@@ -4,7 +4,12 @@
 #include "OdbcTestConfiguration.h"
 #include "support/TempFolder.h"
 
+#include "foundation/XTextFile.h"
+#include "libraries/sqlitewrapper/cpp/Query.h"
+
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include <string>
 #include <vector>
@@ -32,6 +37,9 @@ public:
     }
 
     std::vector<std::string> sql;
+    const TempFolder& Folder() const { return m_folder; }
+
+    using QDEWriter::m_attendanceDb;
 
 protected:
     XDate Today() const override
@@ -90,4 +98,44 @@ TEST(AttendanceQueries, eachWindowReadsTheRowsAddedOrChangedInIt)
         ASSERT_EQ(engine.sql.size(), 1u);
         EXPECT_EQ(engine.sql[0], row.sql);
     }
+}
+
+TEST(CachedAttendanceExport, sendsTheRowsWhoseCodeChanged_underTheirHeader_andMarksThem)
+{
+    AttendanceEngine engine;
+    ASSERT_TRUE(engine.SetAttendanceDatabase(engine.Folder().Path().c_str()));
+    ASSERT_TRUE(engine.CreateAttendanceTable("DAILY_ATT"));
+    ASSERT_TRUE(engine.CreateAttendanceTable("PERIOD_ATT"));
+    // Daily: an empty header (exported with the whole-day rows), one already exported, one blanked after
+    // its export, one never read. Period: no header recorded by a load, so the period block is assumed.
+    engine.m_attendanceDb.Execute(
+        "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode, absent) VALUES "
+        "('1', '2024-03-01', 'DAY', '', NULL, 'A', '1'), ('2', '2024-03-01', 'DAY', 'AttTimeFrameRef', 'A', 'A', ''), "
+        "('3', '2024-03-01', 'DAY', 'AttTimeFrameRef', 'A', '', ''), "
+        "('4', '2024-03-01', 'DAY', 'AttTimeFrameRef', 'A', NULL, '');"
+        "INSERT INTO PERIOD_ATT (stdkey, attdate, perkey, header, oldcode, newcode) VALUES "
+        "('5', '2024-03-02', '2', 'AttPerRef', NULL, 'T')");
+
+    XTextFile file('\t');
+    engine.StartUpdate(&file);
+    engine.WriteCachedAttendance();
+    engine.FinishUpdate();
+
+    const QStringList names = QDir(QString::fromStdString(engine.Folder().Path())).entryList({"*.QDW"}, QDir::Files);
+    ASSERT_EQ(names.size(), 1);
+    const std::string content = ReadRawFile(engine.Folder() / names[0].toStdString());
+    const std::string fields = "\tAttAttCodeRef\tAttAttReasonRef\tAttExcused\tAttAbs\tAttTardy\tAttTruant\tAttDiscipline\r\n";
+    const std::string expected = "// Cached Daily Attendance\r\nAttStdRef\tAttDate\tAttTimeFrameRef" + fields +
+                                 "1\t03/01/2024\tDAY\tA\t\t\t1\t\t\t\r\n3\t03/01/2024\tDAY\t\t\t\t\t\t\t\r\n*\r\n\r\n"
+                                 "// Cached Period Attendance\r\nAttStdRef\tAttDate\tAttPerRef" + fields +
+                                 "5\t03/02/2024\t2\tT\t\t\t\t\t\t\r\n*\r\n\r\n//  Timing";
+    EXPECT_NE(content.find(expected), std::string::npos) << content;
+
+    std::vector<std::string> marks;
+    sqlite::Query query(engine.m_attendanceDb,
+                        "SELECT stdkey || ':' || ifnull(oldcode, 'NULL') AS mark FROM DAILY_ATT UNION ALL "
+                        "SELECT stdkey || ':' || ifnull(oldcode, 'NULL') FROM PERIOD_ATT ORDER BY 1");
+    while (query.Step())
+        marks.emplace_back(query.StringColumn("mark"));
+    EXPECT_EQ(marks, (std::vector<std::string>{"1:A", "2:A", "3:", "4:A", "5:T"}));
 }
