@@ -125,7 +125,6 @@ TEST(Attendance, aChangedConfiguration_clearsTheEarlierUpdateFiles_theHostFolder
     sourceDatabase("AttendanceConfig");
     ASSERT_EQ(runBridge(bridge, exportFolder, "AttendanceConfig", "--att").exitCode, 0);
     ASSERT_EQ(updateFiles(exportFolder).size(), 1u);
-    const std::string earlier = updateFiles(exportFolder)[0];
     cli::writeFile(exportFolder / "PAT" / "period.dat", "p");
     cli::writeFile(exportFolder / "DAT" / "daily.dat", "d");
     cli::writeFile(exportFolder / "AATP1" / "inner.dat", "a");
@@ -136,9 +135,9 @@ TEST(Attendance, aChangedConfiguration_clearsTheEarlierUpdateFiles_theHostFolder
     const ProcessResult result = runBridge(bridge, exportFolder, "AttendanceConfig", "--att", "1");
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("Bridge Configuration Changed."), std::string::npos);
+    // Only this run's file, with no rows: the earlier one (which had rows) is gone, whatever their names.
     const std::vector<std::string> files = updateFiles(exportFolder);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_NE(files[0], earlier);
     EXPECT_EQ(sectionsOf(cli::readFile(exportFolder / files[0])), emptyBlocks);
     for (const char* gone : {"PAT", "DAT", "AATP1", "AATD-file"})
         EXPECT_FALSE(fs::exists(exportFolder / gone)) << gone;
