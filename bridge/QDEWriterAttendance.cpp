@@ -100,12 +100,16 @@ bool QDEWriter::SetAttendanceDatabase(const char* folder)
     XFileSpec spec;
     try
     {
-        spec.SetPath(folder ? folder : "");
-        spec.MakeFolder();
-        if (spec.IsEmpty() || !spec.Exists())
+        const XString given = folder ? folder : "";
+        // An empty text names no folder (a folder spec would make it the root).
+        if (!given.IsEmpty())
         {
-            PutLog(8, XString("Folder does not exist") + (folder ? folder : "") + " trying: " + m_qdeFolder.Path(),
-                   "SetAttendanceDatabase");
+            spec.SetPath(given);
+            spec.MakeFolder();
+        }
+        if (given.IsEmpty() || !spec.Exists())
+        {
+            PutLog(8, "Folder does not exist" + given + " trying: " + m_qdeFolder.Path(), "SetAttendanceDatabase");
             spec = m_qdeFolder;
         }
         spec.AddFolder(cacheFolder);

@@ -153,6 +153,10 @@ TEST(AttendanceCache, theStoresOwnFailuresAreLoggedAndAnswered)
     EXPECT_EQ(w.UpdateAttendanceRow("DAILY_ATT", "S1", Day(2024, 3, 1), "DAY", "AttTimeFrameRef", "", "A", "", "",
                                     "", "", "", ""),
               -1);
+
+    // No folder at all is the export folder too.
+    ASSERT_TRUE(w.SetAttendanceDatabase(""));
+    EXPECT_TRUE(w.SQLiteTableExists(w.m_attendanceDb, "DAILY_ATT"));
 }
 
 TEST(AttendanceCache, deletingTheCache_takesItsJournalFilesAlong)
