@@ -119,7 +119,18 @@ TEST(CachedAttendanceExport, sendsTheRowsWhoseCodeChanged_underTheirHeader_andMa
     XTextFile file('\t');
     engine.StartUpdate(&file);
     engine.WriteCachedAttendance();
+    // Until the file is in place the marks wait in one open transaction: another reader sees none of them.
+    const auto unmarked = [&engine] {
+        sqlite::Database reader;
+        reader.Open((engine.Folder() / "Attendance/Attendance.db").c_str(), static_cast<const char*>(nullptr),
+                    sqlite::OpenReadOnly);
+        sqlite::Query count(reader, "SELECT count(*) AS n FROM DAILY_ATT WHERE oldcode IS NULL OR oldcode <> newcode");
+        count.Step();
+        return std::string(count.StringColumn("n"));
+    };
+    EXPECT_EQ(unmarked(), "2");
     engine.FinishUpdate();
+    EXPECT_EQ(unmarked(), "0");
 
     const QStringList names = QDir(QString::fromStdString(engine.Folder().Path())).entryList({"*.QDW"}, QDir::Files);
     ASSERT_EQ(names.size(), 1);
