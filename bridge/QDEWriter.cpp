@@ -31,7 +31,11 @@ const SchoolSetting savedSettings[] = {
 };
 } // namespace
 
-QDEWriter::QDEWriter() = default;
+QDEWriter::QDEWriter()
+{
+    // Daily attendance always has its whole-day block, even when no row named the header.
+    AddName(m_timeFrameNames, "AttTimeFrameRef");
+}
 
 QDEWriter::~QDEWriter() = default;
 

@@ -5,6 +5,7 @@
 #include "bridge/OrmelExpCustomField.h"
 #include "bridge/OrmelExpHeader.h"
 #include "foundation/XVersion.h"
+#include "libraries/sqlitewrapper/cpp/Database.h"
 
 // The export writer of the task: the folders and settings that SchoolConfig.xml remembers between runs,
 // and the change check against them. The data-access classes below it supply the data source.
@@ -43,9 +44,53 @@ public:
     virtual void WriterHook() {}
     // Column command 4; does nothing in this bridge.
     virtual void RunColumnCommand(DataAccessField* field);
-    // The export-folder clean-up after a configuration change (previous update files, state file, cache).
-    // Empty until the update files arrive.
+    // The export-folder clean-up after a configuration change: the previous update files, the state file,
+    // the host's attendance folders and the attendance cache. A failure logs and throws XException.
     virtual void DeleteUpdateFiles(const XFileSpec& folder);
+    // Deletes the export data files (".qde") of the folder; nothing in this bridge calls it.
+    void DeleteQDEFiles(XFileSpec folder);
+
+    // The update file ("Update <time>.QDW"): opened by StartUpdate on the engine's text file, written
+    // under a temporary name and put in place by FinishUpdate, which then marks the exported attendance.
+    void StartUpdate(XTextFile* file);
+    void StartUpdateFile(XTextFile* file);
+    void FinishUpdate();
+    // Drops an unfinished update: the temporary file goes, the cache marks are rolled back. Never throws.
+    void AbortUpdate() noexcept;
+    // The changed cached attendance into the open update file.
+    virtual void WriteCachedAttendance() {}
+
+    // The attendance cache ("Attendance/Attendance.db" in the export folder).
+    bool SetAttendanceDatabase(const char* folder);
+    void DeleteAttendanceDatabase();
+    void CloseAttendanceDatabase() noexcept;
+    bool CreateAttendanceTable(const char* table);
+    void DropAttendanceTable(const char* table);
+    virtual bool CheckSQLiteUpdateDate(const char* element);
+    bool SQLiteTableExists(sqlite::Database& database, const char* name);
+    // Empties newcode from the date on (every row when the date is empty); returns the rows changed or -1.
+    int BlankNewCodeInSQLiteDB(const char* table, const XDate& from);
+    // The rows written (0 or 1), or -1 after a logged error.
+    int InsertAttendanceRow(const char* table, const XString& stdkey, const XDate& date, const XString& key,
+                            const XString& header, const XString& oldCode, const XString& newCode,
+                            const XString& reason, const XString& excused, const XString& absent,
+                            const XString& tardy, const XString& truant, const XString& discipline);
+    // Update-or-insert; the rows the last statement changed, or -1 after a logged error.
+    int UpdateAttendanceRow(const char* table, const XString& stdkey, const XDate& date, const XString& key,
+                            const XString& header, const XString& oldCode, const XString& newCode,
+                            const XString& reason, const XString& excused, const XString& absent,
+                            const XString& tardy, const XString& truant, const XString& discipline);
+
+    // Loading of the attendance query into the cache, window by window of change dates.
+    void StartAttTable(const char* table, bool useOverlap, bool extendWindow);
+    void WriteAttendanceTable(const XDate& schoolStart, const XDate& schoolEnd, const RowFilter& filter,
+                              bool lastWindowFlag);
+    // Replaces the change-date conditions of the current query by those of the window.
+    virtual void FilterAttendance(const XDate& from, const XDate& to);
+    // Forgets the change-date fields of the attendance filter.
+    virtual void ClearAttendanceFilter();
+    // "dd/mm/yyyy|hh:nn:ss " of now.
+    virtual XString GetTimeStamp();
 
     // Record operations that the data-access classes supply. The bodies here describe an empty source:
     // no query opens, no record exists, the SQL text is empty.
@@ -149,7 +194,29 @@ protected:
     ExportRecordList<OrmelExpHeader> m_headers{5};
     OrmelExpHeader* m_currentHeader = nullptr;
 
+    // The attendance cache and what the loader recorded in it this run.
+    sqlite::Database m_attendanceDb;
+    XString m_attendanceTable;
+    bool m_extendAttendanceWindow = false;
+    bool m_warnAttendanceHeaders = true;
+    // Header names stored in the cache, sorted; owned.
+    ExportRecordList<XString> m_timeFrameNames{1, CompareNames};
+    ExportRecordList<XString> m_periodNames{1, CompareNames};
+    // The number of conditions the last FilterAttendance appended.
+    int m_attFilterCount = 0;
+    // The export's marks (oldcode := newcode) wait in this transaction until the update file is in place.
+    bool m_attendanceMarksPending = false;
+
+    static int CompareNames(const XString* a, const XString* b);
+    // Adds the name unless the list holds it.
+    static void AddName(XVector<XString>& names, const XString& name);
+
 private:
+    // A free name for the update file: the time stamp, one second later while that name is taken.
+    XFileSpec UpdateFileSpec() const;
+    // Loads one row of the open query into the cache.
+    void LoadAttendanceRow(bool& rangeSeen, XString& rangeHeader);
+
     // The value this run saves for one of the settings that the change check compares.
     XString CurrentValue(SchoolSetting setting);
 };

@@ -48,6 +48,17 @@ void QDEWriter::WriteHeaderFile()
     file.Commit();
 }
 
+void QDEWriter::StartUpdateFile(XTextFile* file)
+{
+    const XFileSpec path = UpdateFileSpec();
+    m_updateFile = file;
+    file->OpenTemporary(path);
+    WriteBanner(*file);
+    WriteUpdatePragma(*file);
+    file->Write(slashLine);
+    file->Write("// Import Files and Headers\r\n//\r\n\r\n");
+}
+
 void QDEWriter::WriteBanner(XFile& file)
 {
     const XString title = ParamValue(ParamKey::appTitle);

@@ -21,8 +21,6 @@ void QDEWriter::StartQDEWriter()
     PutLog(7, "Import Folder: " + m_qdeFolder.Path(), "");
 }
 
-void QDEWriter::DeleteUpdateFiles(const XFileSpec&) {}
-
 void QDEWriter::StartImport()
 {
     const XString method = "QDEWriter::StartImport";

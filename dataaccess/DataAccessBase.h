@@ -30,6 +30,12 @@ public:
     // "failed, skipping" line) when it never ran; any exception becomes a logged XException naming the SQL.
     bool OpenTable(bool run) override;
     virtual bool IncludeStudent(const XString& studentKey);
+    // The cached attendance export without a row filter.
+    void WriteCachedAttendance() override;
+    // The changed rows of the attendance cache into the update file: daily, then period.
+    void ExportAttendanceFromCache(bool filterRows);
+    void CreateStudentDailyAttendanceFromDB(bool filterRows);
+    void CreateStudentPeriodAttendanceFromDB(bool filterRows);
 
     // The first and last calls of every extractor's table.
     void BeginTable(const XString& title, const XString& fileName, int safeInclude);
@@ -166,13 +172,13 @@ public:
                                      const char* headerName, bool required, const char* customKey,
                                      const char* customTitle, const char* customType, const char* customFormat,
                                      int command);
-    // Replaces the change-date conditions of the current query by those of the window.
-    virtual void FilterAttendance(const XDate& from, const XDate& to);
-    // Forgets the change-date fields of the attendance filter.
-    virtual void ClearAttendanceFilter();
 
 protected:
     XString ColumnFieldName(const ExportColumn& column) const override;
+
+private:
+    // The cached export of "DAILY_ATT" or "PERIOD_ATT".
+    void ExportCachedKind(const char* table, bool filterRows);
 };
 
 // A phone number laid out by its count of digits, with any extension after " x". error receives a message

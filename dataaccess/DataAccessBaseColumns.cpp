@@ -12,10 +12,6 @@ DataAccessField* DataAccessBase::AddFieldUnchecked(DataAccessTable*, const XStri
     return nullptr;
 }
 
-void DataAccessBase::FilterAttendance(const XDate&, const XDate&) {}
-
-void DataAccessBase::ClearAttendanceFilter() {}
-
 DataAccessField* DataAccessBase::AddColumnField(DataAccessTable* table, const XString& name, ColumnGetter getter,
                                                 bool required, int command)
 {

@@ -70,7 +70,7 @@ public:
     bool GetNextRecord() override;
 
     // Now as "dd/mm/yyyy|hh:nn:ss ".
-    XString GetTimeStamp();
+    XString GetTimeStamp() override;
     // The driver's records (when connection is given), then the COM line; logged at level 8.
     XString FormatComError(const platform::ado::Connection* connection, const platform::ado::ComError& error) const;
     XException MakeComException(const platform::ado::ComError& error) const;
@@ -267,8 +267,6 @@ protected:
     // The change-date columns of the attendance filter; not owned.
     ODBCField* m_changeDateField = nullptr;
     ODBCField* m_altChangeDateField = nullptr;
-    // The number of conditions the last FilterAttendance appended.
-    int m_attFilterCount = 0;
 
 private:
     void AppendSelectList(XString& sql, const char* trace);

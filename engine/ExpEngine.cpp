@@ -1,6 +1,7 @@
 // The engine's construction and the run.
 #include "engine/ExpEngine.h"
 
+#include "foundation/XTextFile.h"
 #include "foundation/XVersion.h"
 
 namespace
@@ -76,7 +77,25 @@ bool ExpEngine::Extract(ParamMap params, ExtractMode mode)
         ExtractTables();
         FinishImport();
     }
-    // The attendance update (mode bit 2) is not built yet; such a run only ends.
+    if (mode & 2)
+    {
+        XTextFile updateFile('\t');
+        try
+        {
+            StartUpdate(&updateFile);
+            DetermineSchoolStartEndDates(m_schoolStartDate, m_schoolEndDate);
+            ExtractDailyAttendance(m_schoolStartDate, m_schoolEndDate);
+            ExtractPeriodAttendance(m_schoolStartDate, m_schoolEndDate);
+            WriteCachedAttendance();
+            FinishUpdate();
+        }
+        catch (...)
+        {
+            // No half-written update file, and no row counts as exported.
+            AbortUpdate();
+            throw;
+        }
+    }
 
     ExportComplete();
     return true;
@@ -122,7 +141,7 @@ void ExpEngine::ExtractTables()
     ExtractStaffContactsAddresses();
     ExtractStaffContactsPhoneNumbers();
     // Staff Photos (ExtractStaffPhotos(), with the photo files)
-    // and Attendance Codes follow.
+    ExtractAttendanceCodes();
 }
 
 void ExpEngine::ClearTableFields()

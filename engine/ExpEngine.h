@@ -177,6 +177,16 @@ public:
     // alias.TERMINATED = 0: only staff still employed.
     void AddActiveStaffClause(ODBCTable* faculty);
 
+    // --- attendance: the codes of the full export, and the daily and period attendance of an update
+    void ExtractAttendanceCodes();
+    void ExtractDailyAttendance(XDate schoolStart, XDate schoolEnd);
+    void ExtractPeriodAttendance(XDate schoolStart, XDate schoolEnd);
+    // The period number of the current column's code: its description, upper-cased, without letters and
+    // symbols.
+    void GetAttendanceCode(XString& value);
+    // The two hidden change-date columns of an attendance table, for the window filter.
+    void AddChangeDateFields(ODBCTable* attendance);
+
     // --- end of extractor declarations
 
     void SetPrefixSuffix(ODBCField* field, const XString& prefix, const XString& suffix);

@@ -229,8 +229,9 @@ TEST(EngineRun, aRequiredColumnMissing_endsTheRunAtOnce_keepingTheFilesBeforeIt)
     for (const char* absent : {"StudentPhones.qef", "StudentTransport.qef", "StudentLockers.qef",
                                "TreatPermission.qef", "Education Edge.QDE"})
         EXPECT_FALSE(present.count(absent)) << absent;
-    // The settings of the failed run are not saved.
-    EXPECT_EQ(cli::readFile(exportFolder / "SchoolConfig.xml"), earlierConfig);
+    // The earlier file lacked settings, so the configuration counts as changed: the clean-up removed the
+    // state file, and the failed run saved no settings of its own.
+    EXPECT_EQ(cli::readFile(exportFolder / "SchoolConfig.xml"), "");
 }
 
 TEST(EngineRun, quotesInTheRunParameters_stayInsideTheirLiterals)

@@ -155,9 +155,8 @@ TEST(RunLog, rotation_keepsTheSevenNewestOfExactlyItsOwnName)
     std::vector<std::string> expected(own.begin() + 3, own.end());
     expected.push_back(logName("1"));
     expected.insert(expected.end(), others.begin(), others.end());
-    // The run reads SchoolConfig.xml, and opening a missing file creates it empty.
-    expected.insert(expected.end(),
-                    {"BridgeStatus.tmp", "Data ExtractorStatus.tmp", "SchoolConfig.xml", "finished_bridge.tmp"});
+    // The run finds no settings, counts the configuration as changed and clears the state file away.
+    expected.insert(expected.end(), {"BridgeStatus.tmp", "Data ExtractorStatus.tmp", "finished_bridge.tmp"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(cli::fileNames(exportFolder), expected);
     EXPECT_TRUE(fs::is_directory(exportFolder / "Education_Edge-1-2000-01-01.log"));

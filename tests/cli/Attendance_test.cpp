@@ -1,0 +1,183 @@
+// Attendance through the real program: the update runs ("--att") with their update files and the attendance
+// cache, and the attendance codes file of the full export.
+#include "cli/BridgeProcess_support.h"
+
+#include "OdbcTestConfiguration.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using cli::BridgeProcess;
+using cli::ProcessResult;
+namespace fs = std::filesystem;
+
+namespace
+{
+const std::string goldenFolder =
+    std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/golden/attendance/";
+
+// A twelve-student database of its own per data source name; returns the database path.
+std::string sourceDatabase(const std::string& name)
+{
+    static std::map<std::string, std::string> made;
+    if (!made.count(name))
+        made[name] = fixtures::OdbcTestConfiguration::instance().generateDataSource(name, {12, 1});
+    return made[name];
+}
+
+ProcessResult runBridge(const BridgeProcess& bridge, const fs::path& exportFolder, const std::string& dsn,
+                        const std::string& mode, const std::string& year = "2")
+{
+    return bridge.run({"run", "--dsn=" + dsn, "--user=tester", "--pwd=secret", "--school=1", "--year=" + year,
+                       "--path=" + exportFolder.string(),
+                       "--logpath=" + (exportFolder.parent_path() / "logs").string(), mode});
+}
+
+// The update files of the folder in name order (which is their time order).
+std::vector<std::string> updateFiles(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : cli::fileNames(folder))
+    {
+        if (name.ends_with(".QDW"))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The sections of an update file: from its heading to its timing block.
+std::string sectionsOf(const std::string& content)
+{
+    const std::size_t start = content.find("// Import Files and Headers");
+    const std::size_t end = content.find("//  Timing");
+    if (start == std::string::npos || end == std::string::npos)
+        return "(no sections in: " + content + ")";
+    return content.substr(start, end - start);
+}
+
+const std::string emptyBlocks = "// Import Files and Headers\r\n//\r\n\r\n"
+                                "// Cached Daily Attendance\r\n"
+                                "AttStdRef\tAttDate\tAttTimeFrameRef\tAttAttCodeRef\tAttAttReasonRef\tAttExcused\t"
+                                "AttAbs\tAttTardy\tAttTruant\tAttDiscipline\r\n*\r\n\r\n"
+                                "// Cached Period Attendance\r\n"
+                                "AttStdRef\tAttDate\tAttPerRef\tAttAttCodeRef\tAttAttReasonRef\tAttExcused\t"
+                                "AttAbs\tAttTardy\tAttTruant\tAttDiscipline\r\n*\r\n\r\n";
+
+std::string cacheValue(const fs::path& exportFolder, const std::string& sql)
+{
+    const auto rows = fixtures::querySql((exportFolder / "Attendance" / "Attendance.db").string(), sql);
+    return rows.empty() || rows[0].empty() ? "(none)" : rows[0][0];
+}
+} // namespace
+
+TEST(Attendance, updates_sendTheChangedAttendanceOnce_andAgainOnlyWhenItsCodeChanges)
+{
+    BridgeProcess bridge;
+    const fs::path exportFolder = bridge.root() / "export";
+    const std::string database = sourceDatabase("AttendanceUpdates");
+
+    const ProcessResult first = runBridge(bridge, exportFolder, "AttendanceUpdates", "--att");
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    const std::string answers = cli::answerLines(first.out);
+    EXPECT_TRUE(cli::matches(answers, "(?s).*inc_progress\tReading Student Daily Attendance \\(08/26/2014 to "
+                                      "09/01/2014\\)\\.\\.\\.\n.*inc_progress\tReading Student Period Attendance "
+                                      "\\(\\d\\d/\\d\\d/2015 to 06/20/2015\\)\\.\\.\\.\n.*bridge_complete\n"))
+        << answers;
+    std::vector<std::string> files = updateFiles(exportFolder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(cli::matches(files[0], "Update \\d{14}\\.QDW"));
+    const std::string content = cli::readFile(exportFolder / files[0]);
+    EXPECT_TRUE(content.find("#pragma update \"") != std::string::npos);
+    EXPECT_EQ(sectionsOf(content), cli::readFile(goldenFolder + "first-update.txt"));
+    // Every exported row counts as exported; students outside the selection never reached the cache.
+    EXPECT_EQ(cacheValue(exportFolder, "SELECT count(*) FROM DAILY_ATT"), "15");
+    EXPECT_EQ(cacheValue(exportFolder, "SELECT count(*) FROM PERIOD_ATT WHERE oldcode IS NOT newcode"), "0");
+    // No temporary file is left behind.
+    for (const std::string& name : cli::fileNames(exportFolder))
+        EXPECT_FALSE(name.ends_with(".partial")) << name;
+
+    // Nothing changed: a file with the frame and the empty blocks only.
+    const ProcessResult second = runBridge(bridge, exportFolder, "AttendanceUpdates", "--att");
+    ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+    files = updateFiles(exportFolder);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(sectionsOf(cli::readFile(exportFolder / files[1])), emptyBlocks);
+
+    // One code changed on the last day of the school year, which the next window covers.
+    fixtures::runSql(database, "UPDATE EA7ATTENDANCEBYDAY SET EA7ATTENDANCECODESID = 3, DATECHANGED = '2015-06-20' "
+                               "WHERE EA7ATTENDANCEBYDAYID = 1");
+    const ProcessResult third = runBridge(bridge, exportFolder, "AttendanceUpdates", "--att");
+    ASSERT_EQ(third.exitCode, 0) << third.out << third.err;
+    files = updateFiles(exportFolder);
+    ASSERT_EQ(files.size(), 3u);
+    std::string expected = emptyBlocks;
+    expected.insert(expected.find("*\r\n"), "1\t09/02/2014\tDAY\t3\t\t\t\t\t\t\r\n");
+    EXPECT_EQ(sectionsOf(cli::readFile(exportFolder / files[2])), expected);
+    EXPECT_EQ(cacheValue(exportFolder, "SELECT oldcode FROM DAILY_ATT WHERE stdkey = '1' AND attdate = '2014-09-02'"),
+              "3");
+}
+
+TEST(Attendance, aChangedConfiguration_clearsTheEarlierUpdateFiles_theHostFolders_andTheCache)
+{
+    BridgeProcess bridge;
+    const fs::path exportFolder = bridge.root() / "export";
+    sourceDatabase("AttendanceConfig");
+    ASSERT_EQ(runBridge(bridge, exportFolder, "AttendanceConfig", "--att").exitCode, 0);
+    ASSERT_EQ(updateFiles(exportFolder).size(), 1u);
+    cli::writeFile(exportFolder / "PAT" / "period.dat", "p");
+    cli::writeFile(exportFolder / "DAT" / "daily.dat", "d");
+    cli::writeFile(exportFolder / "AATP1" / "inner.dat", "a");
+    cli::writeFile(exportFolder / "AATD-file", "plain");
+    cli::writeFile(exportFolder / "Students.qef", "kept\r\n");
+
+    // Another school year: a changed configuration, and windows in which no attendance was added.
+    const ProcessResult result = runBridge(bridge, exportFolder, "AttendanceConfig", "--att", "1");
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Bridge Configuration Changed."), std::string::npos);
+    // Only this run's file, with no rows: the earlier one (which had rows) is gone, whatever their names.
+    const std::vector<std::string> files = updateFiles(exportFolder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(sectionsOf(cli::readFile(exportFolder / files[0])), emptyBlocks);
+    for (const char* gone : {"PAT", "DAT", "AATP1", "AATD-file"})
+        EXPECT_FALSE(fs::exists(exportFolder / gone)) << gone;
+    EXPECT_EQ(cli::readFile(exportFolder / "Students.qef"), "kept\r\n");
+    // The cache started over: the rows of the earlier year are gone.
+    EXPECT_EQ(cacheValue(exportFolder, "SELECT count(*) FROM DAILY_ATT"), "0");
+    EXPECT_EQ(cacheValue(exportFolder, "SELECT count(*) FROM PERIOD_ATT"), "0");
+}
+
+TEST(Attendance, aCacheThatCannotBeWritten_failsTheRun_withoutAnUpdateFile_orANewUpdateDate)
+{
+    BridgeProcess bridge;
+    const fs::path exportFolder = bridge.root() / "export";
+    sourceDatabase("AttendanceBroken");
+    ASSERT_EQ(runBridge(bridge, exportFolder, "AttendanceBroken", "--att").exitCode, 0);
+    const std::string config = cli::readFile(exportFolder / "SchoolConfig.xml");
+    // A folder where the cache file should be: the cache cannot be opened.
+    fs::remove(exportFolder / "Attendance" / "Attendance.db");
+    fs::create_directories(exportFolder / "Attendance" / "Attendance.db");
+
+    const ProcessResult result = runBridge(bridge, exportFolder, "AttendanceBroken", "--att");
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_EQ(cli::answerLines(result.out).find("bridge_complete"), std::string::npos);
+    EXPECT_EQ(updateFiles(exportFolder).size(), 1u);
+    for (const std::string& name : cli::fileNames(exportFolder))
+        EXPECT_FALSE(name.ends_with(".partial")) << name;
+    EXPECT_EQ(cli::readFile(exportFolder / "SchoolConfig.xml"), config);
+}
+
+TEST(Attendance, theFullExport_endsWithTheAttendanceCodes)
+{
+    BridgeProcess bridge;
+    const fs::path exportFolder = bridge.root() / "export";
+    sourceDatabase("AttendanceCodes");
+    const ProcessResult result = runBridge(bridge, exportFolder, "AttendanceCodes", "--demo");
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    // Code type 1 is an absence; every other type, NULL included, a tardy.
+    EXPECT_EQ(cli::readFile(exportFolder / "AttCodes.qef"), "1\tA\tAbsent\t1\t0\r\n"
+                                                            "2\tT\tTardy\t0\t1\r\n"
+                                                            "3\tE\tEarly Leave\t0\t1\r\n"
+                                                            "4\tX\tUnmarked\t0\t1\r\n");
+    EXPECT_TRUE(updateFiles(exportFolder).empty());
+}
