@@ -85,8 +85,14 @@ bool ExpEngine::Extract(ParamMap params, ExtractMode mode)
 void ExpEngine::ExtractTables()
 {
     // The fixed order of the full export: later tables read what earlier ones collected (the calendar
-    // sessions of the first table; the Included Students lookup throughout). Calendar, Rotation Days,
-    // Bell Schedule, Tumbles, Rooms, Terms, Sections, Section Schedules and Section Teachers come first.
+    // sessions of the first table; the Included Students lookup throughout).
+    ExtractCalendar();
+    ExtractRotationDays();
+    ExtractBellSchedule();
+    // Tumbles.
+    ExtractRooms();
+    ExtractTerms();
+    // Sections, Section Schedules and Section Teachers come first.
     ExtractStudents();
     ExtractStudentAddresses();
     ExtractStudentPhones();
@@ -95,8 +101,12 @@ void ExpEngine::ExtractTables()
     // Medical Conditions, Medical History, Immunizations, Medications, Medical Treatments, Medical
     // Permission, Hospital, Doctor, Medical Notes, Primary Insurance and Secondary Insurance.
     WriteTreatPermission();
-    // Doctor Phones, Contacts, Contact Addresses, Contact Phone Numbers, Schedules, Student Calendar,
-    // Grades (Percentage), Grades (Letter), Conduct, Conduct Outcomes, Student Photos, Staff
+    // Doctor Phones, Contacts, Contact Addresses, Contact Phone Numbers follow.
+    ExtractStudentSchedules();
+    ExtractStudentCalendar();
+    // Grades (Percentage), Grades (Letter), Conduct, Conduct Outcomes follow.
+    ExtractStudentPhotos();
+    // Staff
     // Demographics, Staff Addresses, Staff Phones, Staff Departments, Staff Contacts, Staff Contact
     // Addresses, Staff Contact Phone Numbers, Staff Photos and Attendance Codes follow.
 }

@@ -94,12 +94,20 @@ TEST(EngineRun, aFullExport_writesTheStudentFilesAndTheHeaderFile_asTheGoldenFil
                                       "inc_progress\tReading Table Entries LUT...\n"
                                       "inc_progress\tReading Country Codes LUT...\n"
                                       "inc_progress\tReading Included Students LUT...\n"
+                                      "inc_progress\tReading Calendar...\n"
+                                      "inc_progress\tReading Rotation Days...\n"
+                                      "inc_progress\tReading Bell Schedule...\n"
+                                      "inc_progress\tReading Rooms...\n"
+                                      "inc_progress\tReading Terms...\n"
                                       "inc_progress\tReading Student Demographics...\n"
                                       "inc_progress\tReading Student Addresses...\n"
                                       "inc_progress\tReading Student Phones...\n"
                                       "inc_progress\tReading Student Car Info...\n"
                                       "inc_progress\tReading Student Lockers...\n"
                                       "inc_progress\tReading Permission to Treat...\n"
+                                      "inc_progress\tReading Student Schedules...\n"
+                                      "inc_progress\tReading Student Calendar...\n"
+                                      "inc_progress\tReading Student Photos...\n"
                                       ".*end_progress\nbridge_complete\n"))
         << answers;
 
