@@ -39,10 +39,10 @@ void ExpEngine::WritePhotos(int kind, ODBCField* key, ODBCField* userId, ODBCFie
         if (result.outcome == PhotoOutcome::UnsafeName || result.outcome == PhotoOutcome::Failed)
         {
             ++skipped;
-            PutLog(8, "Photo \"" + identifier + "\" skipped: " + result.reason, "WritePhotos");
+            PutLog(8, "Photo \"" + identifier + "\" skipped: " + result.reason, "ExpEngine::WritePhotos");
         }
     }
     XString count;
     count.Format(64, "%d photo(s) skipped", skipped);
-    PutLog(7, GetTableTitle() + ": " + count, "WritePhotos");
+    PutLog(7, GetTableTitle() + ": " + count, "ExpEngine::WritePhotos");
 }

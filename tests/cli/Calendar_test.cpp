@@ -210,9 +210,13 @@ TEST(CalendarRun, studentPhotos_becomeJpegFiles_skippingUnsafeNamesAndUndecodabl
     EXPECT_FALSE(fs::exists(students / "a"));
 
     const std::string log = cli::readFile(exportFolder / ("Education_Edge-1-" + cli::todayUtc() + ".log"));
-    for (const char* line : {"Photo \"../x\" skipped: the identifier cannot be a file name\r\n",
-                             "Photo \"a/b\" skipped: the identifier cannot be a file name\r\n",
-                             "Photo \"S0003\" skipped: ", "Student Photos: 3 photo(s) skipped\r\n"})
+    // Each photo not written at level 8 (Debug), the count of the table at level 7 (Informational).
+    for (const char* line : {"Debug         ExpEngine::WritePhotos: Photo \"../x\" skipped: the identifier cannot be a "
+                             "file name\r\n",
+                             "Debug         ExpEngine::WritePhotos: Photo \"a/b\" skipped: the identifier cannot be a "
+                             "file name\r\n",
+                             "Debug         ExpEngine::WritePhotos: Photo \"S0003\" skipped: ",
+                             "Informational ExpEngine::WritePhotos: Student Photos: 3 photo(s) skipped\r\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 
     // A second run keeps the files there.
