@@ -27,6 +27,8 @@ void InitialiseImageLibrary()
         // A picture that does not fit in memory fails rather than spilling to disk.
         Magick::ResourceLimits::disk(0);
         Magick::ResourceLimits::listLength(64);
+        // One photo at a time on one thread: the machine is shared with the database.
+        Magick::ResourceLimits::thread(1);
         ++g_initialisations;
     });
 }

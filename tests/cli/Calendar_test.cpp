@@ -4,10 +4,10 @@
 
 #include "OdbcTestConfiguration.h"
 #include "platform/ImageConverter.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -56,45 +56,9 @@ std::string headerLineOf(const std::string& qde, const std::string& fileName)
     return "";
 }
 
-// A 24-bit BMP of the size, every pixel of one colour, as an SQL blob literal.
 std::string bmpLiteral(int width, int height)
 {
-    const int rowSize = (width * 3 + 3) / 4 * 4;
-    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(rowSize * height);
-    std::string bytes;
-    const auto put = [&bytes](std::uint32_t value, int count) {
-        for (int i = 0; i < count; ++i)
-            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    bytes += "BM";
-    put(54 + pixelBytes, 4);
-    put(0, 4);
-    put(54, 4);
-    put(40, 4);
-    put(static_cast<std::uint32_t>(width), 4);
-    put(static_cast<std::uint32_t>(height), 4);
-    put(1, 2);
-    put(24, 2);
-    put(0, 4);
-    put(pixelBytes, 4);
-    put(2835, 4);
-    put(2835, 4);
-    put(0, 4);
-    put(0, 4);
-    for (int y = 0; y < height; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-            put(0x2080C0, 3);
-        put(0, rowSize - width * 3);
-    }
-    std::string literal = "X'";
-    static const char digits[] = "0123456789ABCDEF";
-    for (unsigned char byte : bytes)
-    {
-        literal += digits[byte >> 4];
-        literal += digits[byte & 0xF];
-    }
-    return literal + "'";
+    return support::BlobLiteral(support::BmpImage(width, height));
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/ImageConverter.h"
+#include "support/TestImages.h"
 
 #include <Magick++.h>
 
@@ -65,6 +66,9 @@ TEST(ImageConverter, leadingBytes_letOnlyTheFiveFormatsThrough)
 
 TEST(ImageConverter, eachAllowedFormat_becomesAJpegOfTheSameSize)
 {
+    const std::string handMade = support::BmpImage(7, 5);
+    const std::vector<unsigned char> fromBmp = platform::ConvertToJpeg(Bytes(handMade), handMade.size(), 80);
+    EXPECT_EQ(platform::ReadImageInfo(fromBmp.data(), fromBmp.size()).width, 7u);
     for (const char* format : {"PNG", "BMP", "GIF", "TIFF", "JPEG"})
     {
         SCOPED_TRACE(format);
@@ -78,27 +82,41 @@ TEST(ImageConverter, eachAllowedFormat_becomesAJpegOfTheSameSize)
     }
 }
 
-TEST(ImageConverter, dataThatIsNoAllowedImage_throwsWithoutReachingTheDecoder)
+TEST(ImageConverter, dataThatIsNoAllowedImageOrCannotBeDecoded_throwsWithItsReason)
 {
     const std::string png = Encode("PNG", 4, 4);
+    const std::string refused = "not a JPEG, PNG, GIF, BMP or TIFF image";
     struct Case
     {
         const char* name;
         std::string bytes;
+        // Empty: any reason of the decoder.
+        std::string reason;
     };
     const Case cases[] = {
-        {"text", "not an image at all"},
-        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>"},
-        {"a PNG signature over junk", std::string("\x89PNG\r\n\x1A\n", 8) + std::string(64, '\x5A')},
-        {"a cut PNG", png.substr(0, png.size() / 2)},
-        // A BMP header that claims 20000 x 1 pixels: past the width limit.
-        {"a BMP too wide", std::string("BM\x3E\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x20\x4E\0\0\x01\0\0\0\x01\0\x18\0", 30) +
-                               std::string(32, '\0')},
+        {"text", "not an image at all", refused},
+        // The library could draw these; they never reach it.
+        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>", refused},
+        {"MVG", "viewbox 0 0 4 4 image over 0,0 0,0 '/etc/passwd'", refused},
+        {"a PNG signature over junk", std::string("\x89PNG\r\n\x1A\n", 8) + std::string(64, '\x5A'), ""},
+        {"a cut PNG", png.substr(0, png.size() / 2), ""},
+        {"a BMP header without its pixels", support::BmpImage(40, 40).substr(0, 60), ""},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(platform::ConvertToJpeg(Bytes(c.bytes), c.bytes.size(), 80), platform::ImageError);
+        try
+        {
+            platform::ConvertToJpeg(Bytes(c.bytes), c.bytes.size(), 80);
+            ADD_FAILURE() << "converted";
+        }
+        catch (const platform::ImageError& error)
+        {
+            if (!c.reason.empty())
+                EXPECT_EQ(std::string(error.what()), c.reason);
+            else
+                EXPECT_NE(std::string(error.what()), refused);
+        }
     }
 }
 
@@ -113,4 +131,18 @@ TEST(ImageConverter, theLibrary_isInitialisedOnceWithTheLimitsSetInCode)
     EXPECT_EQ(Magick::ResourceLimits::map(), platform::ImageLimits::mapBytes);
     EXPECT_EQ(Magick::ResourceLimits::width(), platform::ImageLimits::maxWidth);
     EXPECT_EQ(Magick::ResourceLimits::height(), platform::ImageLimits::maxHeight);
+    EXPECT_EQ(Magick::ResourceLimits::disk(), 0u);
+    EXPECT_EQ(Magick::ResourceLimits::thread(), 1u);
+
+    // A well-formed picture past the width limit is refused by the decoder.
+    const std::string wide = support::BmpImage(static_cast<int>(platform::ImageLimits::maxWidth) + 1, 1);
+    try
+    {
+        platform::ConvertToJpeg(Bytes(wide), wide.size(), 80);
+        ADD_FAILURE() << "a picture wider than the limit was converted";
+    }
+    catch (const platform::ImageError& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("limit"), std::string::npos) << error.what();
+    }
 }
