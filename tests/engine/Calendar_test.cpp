@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 // The engine with school '12' and year '5', connected to the shared source database; it records the SQL of each

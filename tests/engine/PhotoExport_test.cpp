@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace
@@ -144,4 +146,18 @@ TEST_F(PhotoExportTest, aFolderThatCannotBeMade_failsTheOnePhoto)
     std::ofstream(Photos()) << "in the way";
     const PhotoResult result = SavePhoto(Encode("PNG", 2, 2), "S3", m_folder, 0);
     EXPECT_EQ(result.outcome, PhotoOutcome::Failed);
+}
+
+TEST_F(PhotoExportTest, thePhotoIsWrittenUnderATemporaryName_andAppearsOnlyWhenComplete)
+{
+    // The temporary name blocked by a folder: the write fails and the photo's own name never appears.
+    fs::create_directories(Photos() / "Students" / ".S9.jpg.partial");
+    const PhotoResult blocked = SavePhoto(Encode("PNG", 2, 2), "S9", m_folder, 0);
+    EXPECT_EQ(blocked.outcome, PhotoOutcome::Failed);
+    EXPECT_FALSE(fs::exists(Photos() / "Students" / "S9.jpg"));
+
+    fs::remove_all(Photos() / "Students" / ".S9.jpg.partial");
+    EXPECT_EQ(SavePhoto(Encode("PNG", 2, 2), "S9", m_folder, 0).outcome, PhotoOutcome::Written);
+    EXPECT_TRUE(fs::exists(Photos() / "Students" / "S9.jpg"));
+    EXPECT_FALSE(fs::exists(Photos() / "Students" / ".S9.jpg.partial"));
 }
