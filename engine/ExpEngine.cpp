@@ -147,7 +147,7 @@ void ExpEngine::ExtractTables()
     ExtractStaffContacts();
     ExtractStaffContactsAddresses();
     ExtractStaffContactsPhoneNumbers();
-    // Staff Photos (ExtractStaffPhotos(), with the photo files)
+    ExtractStaffPhotos();
     ExtractAttendanceCodes();
 }
 

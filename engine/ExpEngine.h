@@ -198,6 +198,7 @@ public:
     void ExtractStudentSchedules();
     void ExtractStudentCalendar();
     void ExtractStudentPhotos();
+    void ExtractStaffPhotos();
     // Runs the built photo query and saves each record's photo (Extracted Photos, kind 0 students, 1 staff),
     // named by its trimmed user id, or its key when that is empty; with includedOnly only the records that
     // IsIncludedStudent accepts (slot 0). Logs each photo that is not written at level 8 and the count of

@@ -46,3 +46,22 @@ void ExpEngine::WritePhotos(int kind, ODBCField* key, ODBCField* userId, ODBCFie
     count.Format(64, "%d photo(s) skipped", skipped);
     PutLog(7, GetTableTitle() + ": " + count, "ExpEngine::WritePhotos");
 }
+
+void ExpEngine::ExtractStaffPhotos()
+{
+    BeginTable("Staff Photos", "", 0);
+    ODBCTable* r = AddTable("EA7RECORDS", "R", true, "");
+    ODBCTable* f = AddTable("EA7FACULTY", "F", true, "");
+    ODBCTable* fs = AddTable("EA7FACULTYSCHOOLS", "FS", true, "");
+
+    ODBCField* facultyId = AddOutputField(f, "EA7FACULTYID", nullptr, nullptr, true, 0);
+    ODBCField* userId = AddOutputField(r, "USERDEFINEDID", nullptr, nullptr, true, 0);
+    ODBCField* photo = AddOutputField(r, "PHOTO", nullptr, nullptr, true, 0);
+
+    AddCondition("", AddConditionField(r, "EA7RECORDSID"), "=", AddConditionField(f, "EA7RECORDSID"), 0);
+    AddCondition("AND", AddConditionField(f, "EA7FACULTYID"), "=", AddConditionField(fs, "EA7FACULTYID"), 0);
+    AddSchoolClause(fs);
+    AddActiveStaffClause(f);
+    WritePhotos(StaffPhotoKind, facultyId, userId, photo, false);
+    EndTable();
+}

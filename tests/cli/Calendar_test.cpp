@@ -188,3 +188,43 @@ TEST(CalendarRun, studentPhotos_becomeJpegFiles_skippingUnsafeNamesAndUndecodabl
     ASSERT_EQ(runExport(bridge, exportFolder, dsn).exitCode, 0);
     EXPECT_EQ(cli::readFile(students / "S0001.jpg"), "kept");
 }
+
+TEST(CalendarRun, staffPhotos_ofTheSchoolsActiveStaff_becomeJpegFilesInTheirOwnFolder)
+{
+    // Every record has a photo; one active staff member of school 1 has no user id, so its file takes the
+    // faculty key.
+    const std::string path =
+        fixtures::OdbcTestConfiguration::instance().generateDataSource("CalendarStaffPhotos", {12, 1});
+    fixtures::runSql(path, "UPDATE EA7RECORDS SET PHOTO = " + bmpLiteral(2, 2) + ";\n"
+                           "UPDATE EA7RECORDS SET USERDEFINEDID = '' WHERE EA7RECORDSID = (SELECT MIN(F.EA7RECORDSID) "
+                           "FROM EA7FACULTY F JOIN EA7FACULTYSCHOOLS FS ON FS.EA7FACULTYID = F.EA7FACULTYID "
+                           "WHERE FS.SCHOOLSID = 1 AND F.TERMINATED = 0);\n");
+    std::vector<std::string> expected;
+    for (const auto& row : fixtures::querySql(path, "SELECT DISTINCT CASE WHEN R.USERDEFINEDID = '' THEN F.EA7FACULTYID "
+                                                    "ELSE R.USERDEFINEDID END || '.jpg' FROM EA7RECORDS R "
+                                                    "JOIN EA7FACULTY F ON F.EA7RECORDSID = R.EA7RECORDSID "
+                                                    "JOIN EA7FACULTYSCHOOLS FS ON FS.EA7FACULTYID = F.EA7FACULTYID "
+                                                    "WHERE FS.SCHOOLSID = 1 AND F.TERMINATED = 0 ORDER BY 1"))
+        expected.push_back(row[0]);
+    // The fixture has terminated staff and staff of the other school, who get no file.
+    ASSERT_LT(expected.size(),
+              std::stoul(fixtures::querySql(path, "SELECT COUNT(*) FROM EA7FACULTY")[0][0]));
+
+    BridgeProcess bridge;
+    const fs::path exportFolder = bridge.root() / "export";
+    const ProcessResult result = runExport(bridge, exportFolder, "CalendarStaffPhotos");
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("inc_progress\tReading Staff Photos...\n"), std::string::npos) << result.out;
+
+    const fs::path staff = exportFolder / "Extracted Photos" / "Staff";
+    ASSERT_EQ(cli::fileNames(staff), expected);
+    for (const std::string& name : expected)
+    {
+        SCOPED_TRACE(name);
+        const std::string jpeg = cli::readFile(staff / name);
+        const platform::ImageInfo info =
+            platform::ReadImageInfo(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+        EXPECT_EQ(info.format, platform::ImageFormat::Jpeg);
+        EXPECT_EQ(info.width, 2u);
+    }
+}

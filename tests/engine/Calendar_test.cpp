@@ -152,6 +152,11 @@ TEST(CalendarSql, eachExtractor_buildsItsQueryAsTheGoldenSqlHoldsIt)
              "S.\"SCHOOLSID\" = '12' AND S.\"EA7RECORDSID\" = R.\"EA7RECORDSID\" AND S.\"EA7RECORDSID\" = "
              "E.\"EA7RECORDSID\"" +
              studentFilter},
+        {"Staff Photos", &ExpEngine::ExtractStaffPhotos,
+         "SELECT F.\"EA7FACULTYID\", R.\"USERDEFINEDID\", R.\"PHOTO\"" +
+             from({{"EA7RECORDS", "R"}, {"EA7FACULTY", "F"}, {"EA7FACULTYSCHOOLS", "FS"}}) +
+             "R.\"EA7RECORDSID\" = F.\"EA7RECORDSID\" AND F.\"EA7FACULTYID\" = FS.\"EA7FACULTYID\" AND "
+             "FS.\"SCHOOLSID\" = '12' AND F.\"TERMINATED\" = 0"},
     };
     SqlEngine engine;
     for (const Case& c : cases)
