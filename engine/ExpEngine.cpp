@@ -104,8 +104,14 @@ bool ExpEngine::Extract(ParamMap params, ExtractMode mode)
 void ExpEngine::ExtractTables()
 {
     // The fixed order of the full export: later tables read what earlier ones collected (the calendar
-    // sessions of the first table; the Included Students lookup throughout). Calendar, Rotation Days,
-    // Bell Schedule, Tumbles, Rooms, Terms, Sections, Section Schedules and Section Teachers come first.
+    // sessions of the first table; the Included Students lookup throughout).
+    ExtractCalendar();
+    ExtractRotationDays();
+    ExtractBellSchedule();
+    // Tumbles.
+    ExtractRooms();
+    ExtractTerms();
+    // Sections, Section Schedules and Section Teachers come first.
     ExtractStudents();
     ExtractStudentAddresses();
     ExtractStudentPhones();
@@ -127,12 +133,13 @@ void ExpEngine::ExtractTables()
     ExtractStudentContacts();
     ExtractStudentContactsAddresses();
     ExtractStudentContactsPhoneNumbers();
-    // Schedules, Student Calendar,
+    ExtractStudentSchedules();
+    ExtractStudentCalendar();
     ExtractStudentGradesPercentage();
     ExtractStudentGradesLetter();
     ExtractStudentConduct();
     ExtractStudentConductOutcomes();
-    // Student Photos
+    ExtractStudentPhotos();
     ExtractStaffDemographics();
     ExtractStaffAddresses();
     ExtractStaffPhones();

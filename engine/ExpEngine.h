@@ -187,6 +187,23 @@ public:
     // The two hidden change-date columns of an attendance table, for the window filter.
     void AddChangeDateFields(ODBCTable* attendance);
 
+    // --- school calendar and timetable, student schedules and photos
+    // AND ( alias.EA7ACADEMICYEARSID = the run's year OR alias.EA7ACADEMICYEARSID IS NULL ).
+    void AddSchoolYearClause(ODBCTable* table);
+    void ExtractCalendar();
+    void ExtractRotationDays();
+    void ExtractBellSchedule();
+    void ExtractRooms();
+    void ExtractTerms();
+    void ExtractStudentSchedules();
+    void ExtractStudentCalendar();
+    void ExtractStudentPhotos();
+    // Runs the built photo query and saves each record's photo (Extracted Photos, kind 0 students, 1 staff),
+    // named by its trimmed user id, or its key when that is empty; with includedOnly only the records that
+    // IsIncludedStudent accepts (slot 0). Logs each photo that is not written at level 8 and the count of
+    // such photos at level 7.
+    void WritePhotos(int kind, ODBCField* key, ODBCField* userId, ODBCField* photo, bool includedOnly);
+
     // --- end of extractor declarations
 
     void SetPrefixSuffix(ODBCField* field, const XString& prefix, const XString& suffix);

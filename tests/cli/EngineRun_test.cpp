@@ -94,6 +94,11 @@ TEST(EngineRun, aFullExport_writesTheStudentFilesAndTheHeaderFile_asTheGoldenFil
                                       "inc_progress\tReading Table Entries LUT...\n"
                                       "inc_progress\tReading Country Codes LUT...\n"
                                       "inc_progress\tReading Included Students LUT...\n"
+                                      "inc_progress\tReading Calendar...\n"
+                                      "inc_progress\tReading Rotation Days...\n"
+                                      "inc_progress\tReading Bell Schedule...\n"
+                                      "inc_progress\tReading Rooms...\n"
+                                      "inc_progress\tReading Terms...\n"
                                       "inc_progress\tReading Student Demographics...\n"
                                       "inc_progress\tReading Student Addresses...\n"
                                       "inc_progress\tReading Student Phones...\n"
@@ -112,6 +117,16 @@ TEST(EngineRun, aFullExport_writesTheStudentFilesAndTheHeaderFile_asTheGoldenFil
                                       "inc_progress\tReading Student Secondary Insurance...\n"
                                       "inc_progress\tReading Permission to Treat...\n"
                                       "inc_progress\tReading Student Doctor Phones...\n"
+                                      "inc_progress\tReading Student Contacts...\n"
+                                      "inc_progress\tReading Student Contacts Addresses...\n"
+                                      "inc_progress\tReading Student Contacts Phone Numbers...\n"
+                                      "inc_progress\tReading Student Schedules...\n"
+                                      "inc_progress\tReading Student Calendar...\n"
+                                      "inc_progress\tReading Student Grades \\(Percentage\\)...\n"
+                                      "inc_progress\tReading Student Grades \\(Letter\\)...\n"
+                                      "inc_progress\tReading Student Conduct...\n"
+                                      "inc_progress\tReading Student Conduct Outcomes...\n"
+                                      "inc_progress\tReading Student Photos...\n"
                                       ".*end_progress\nbridge_complete\n"))
         << answers;
 

@@ -1,0 +1,140 @@
+#include "platform/ImageConverter.h"
+
+#include <Magick++.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace platform
+{
+namespace
+{
+std::atomic<int> g_initialisations{0};
+
+} // namespace
+
+void InitialiseImageLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        Magick::ResourceLimits::memory(ImageLimits::memoryBytes);
+        Magick::ResourceLimits::map(ImageLimits::mapBytes);
+        Magick::ResourceLimits::width(ImageLimits::maxWidth);
+        Magick::ResourceLimits::height(ImageLimits::maxHeight);
+        Magick::ResourceLimits::area(ImageLimits::maxWidth * ImageLimits::maxHeight / 4);
+        // A picture that does not fit in memory fails rather than spilling to disk.
+        Magick::ResourceLimits::disk(0);
+        Magick::ResourceLimits::listLength(64);
+        // One photo at a time on one thread: the machine is shared with the database.
+        Magick::ResourceLimits::thread(1);
+        ++g_initialisations;
+    });
+}
+
+namespace
+{
+bool StartsWith(const unsigned char* bytes, std::size_t length, const char* magic, std::size_t count)
+{
+    return length >= count && std::memcmp(bytes, magic, count) == 0;
+}
+
+const char* CoderName(ImageFormat format)
+{
+    switch (format)
+    {
+    case ImageFormat::Jpeg:
+        return "JPEG";
+    case ImageFormat::Png:
+        return "PNG";
+    case ImageFormat::Gif:
+        return "GIF";
+    case ImageFormat::Bmp:
+        return "BMP";
+    case ImageFormat::Tiff:
+        return "TIFF";
+    case ImageFormat::Unknown:
+        break;
+    }
+    return nullptr;
+}
+
+// Reads the image with the coder of its leading bytes only; warnings of the decoder do not fail it.
+void ReadImage(Magick::Image& image, const unsigned char* bytes, std::size_t length, bool pixels)
+{
+    const char* coder = CoderName(DetectImageFormat(bytes, length));
+    if (!coder)
+        throw ImageError("not a JPEG, PNG, GIF, BMP or TIFF image");
+    InitialiseImageLibrary();
+    try
+    {
+        image.quiet(true);
+        const Magick::Blob blob(bytes, length);
+        // The coder named, so that the library's own detection never picks another one.
+        image.magick(coder);
+        if (pixels)
+            image.read(blob);
+        else
+            image.ping(blob);
+    }
+    catch (const std::exception& error)
+    {
+        throw ImageError(error.what());
+    }
+    if (image.columns() == 0 || image.rows() == 0)
+        throw ImageError("the image has no pixels");
+}
+} // namespace
+
+ImageFormat DetectImageFormat(const unsigned char* bytes, std::size_t length) noexcept
+{
+    if (!bytes)
+        return ImageFormat::Unknown;
+    if (StartsWith(bytes, length, "\xFF\xD8\xFF", 3))
+        return ImageFormat::Jpeg;
+    if (StartsWith(bytes, length, "\x89PNG\r\n\x1A\n", 8))
+        return ImageFormat::Png;
+    if (StartsWith(bytes, length, "GIF87a", 6) || StartsWith(bytes, length, "GIF89a", 6))
+        return ImageFormat::Gif;
+    if (StartsWith(bytes, length, "BM", 2) && length >= 26)
+        return ImageFormat::Bmp;
+    if (StartsWith(bytes, length, "II*\0", 4) || StartsWith(bytes, length, "MM\0*", 4))
+        return ImageFormat::Tiff;
+    return ImageFormat::Unknown;
+}
+
+std::vector<unsigned char> ConvertToJpeg(const unsigned char* bytes, std::size_t length, int quality)
+{
+    Magick::Image image;
+    ReadImage(image, bytes, length, true);
+    Magick::Blob jpeg;
+    try
+    {
+        image.magick("JPEG");
+        image.quality(static_cast<std::size_t>(quality));
+        image.write(&jpeg);
+    }
+    catch (const std::exception& error)
+    {
+        throw ImageError(error.what());
+    }
+    const auto* data = static_cast<const unsigned char*>(jpeg.data());
+    if (!data || jpeg.length() == 0)
+        throw ImageError("the JPEG encoder produced nothing");
+    return std::vector<unsigned char>(data, data + jpeg.length());
+}
+
+ImageInfo ReadImageInfo(const unsigned char* bytes, std::size_t length)
+{
+    Magick::Image image;
+    ReadImage(image, bytes, length, false);
+    return {DetectImageFormat(bytes, length), image.columns(), image.rows()};
+}
+
+int ImageLibraryInitialisations() noexcept
+{
+    return g_initialisations.load();
+}
+
+} // namespace platform
