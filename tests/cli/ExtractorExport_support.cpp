@@ -48,4 +48,13 @@ std::vector<std::string> firstFields(const std::string& content)
     return keys;
 }
 
+std::string headerRecord(const std::string& qde, const std::string& fileName)
+{
+    const std::vector<std::string> all = lines(qde);
+    for (std::size_t i = 1; i < all.size(); ++i)
+        if (all[i] == "#include \"" + fileName + "\"\r")
+            return all[i - 1].substr(0, all[i - 1].find('\r'));
+    return "";
+}
+
 } // namespace cli

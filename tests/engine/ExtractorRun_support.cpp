@@ -2,6 +2,21 @@
 
 #include "OdbcTestConfiguration.h"
 
+#include <map>
+
+std::string extractorSource(const std::string& name, const std::string& extraSql)
+{
+    static std::map<std::string, bool> made;
+    if (!made[name])
+    {
+        const std::string path = fixtures::OdbcTestConfiguration::instance().generateDataSource(name, {16, 1});
+        if (!extraSql.empty())
+            fixtures::runSql(path, extraSql);
+        made[name] = true;
+    }
+    return name;
+}
+
 ExtractorRun::ExtractorRun(const std::string& dsn, const std::string& school, const std::string& year)
 {
     Connect(fixtures::OdbcTestConfiguration::adoConnectionString(dsn).c_str());

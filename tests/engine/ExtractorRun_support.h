@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// A sixteen-student database under its own data source name, generated once per test program; the SQL runs on
+// it after generation.
+std::string extractorSource(const std::string& name, const std::string& extraSql = "");
+
 // The engine connected to a generated data source, running one extractor at a time into a temporary
 // export folder; it remembers the SQL of every query it opens. Run parameters are set directly, today is
 // fixed at 2014-10-05.
