@@ -10,15 +10,7 @@ namespace cli
 
 std::string extractorDataSource(const std::string& name, const std::string& extraSql)
 {
-    static std::map<std::string, bool> made;
-    if (!made[name])
-    {
-        const std::string path = fixtures::OdbcTestConfiguration::instance().generateDataSource(name, {16, 1});
-        if (!extraSql.empty())
-            fixtures::runSql(path, extraSql);
-        made[name] = true;
-    }
-    return name;
+    return fixtures::OdbcTestConfiguration::instance().dataSourceOnce(name, {16, 1}, extraSql);
 }
 
 ProcessResult runFullExport(const BridgeProcess& bridge, const std::string& dsn, const std::string& school)

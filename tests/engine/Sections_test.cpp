@@ -7,22 +7,8 @@
 
 namespace
 {
-std::string from(const std::vector<std::pair<const char*, const char*>>& tables)
-{
-    std::string text = " FROM ";
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        text += std::string(i ? ", " : "") + "\"" + tables[i].first + "\" " + tables[i].second + " WITH (NOLOCK) ";
-    return text + "  WHERE ";
-}
-
-std::string yearClause(const char* alias)
-{
-    const std::string column = std::string(alias) + ".\"EA7ACADEMICYEARSID\"";
-    return " AND ( " + column + " = '2' OR  " + column + " IS NULL )";
-}
-
 const std::string classMeetings =
-    from({{"EA7CLASSTERMS", "CT"},
+    SqlFrom({{"EA7CLASSTERMS", "CT"},
           {"EA7STUDENTCOURSETERMS", "SCT"},
           {"EA7CLASSES", "C"},
           {"EA7STUDENTCOURSES", "SC"},
@@ -33,12 +19,12 @@ const std::string classMeetings =
     "SCT.\"EA7STUDENTCOURSESID\" = SC.\"EA7STUDENTCOURSESID\" AND CT.\"EA7CLASSTERMSID\" = CTM.\"EA7CLASSTERMSID\" "
     "AND CTM.\"EA7TIMETABLEENTRIESID\" = TTE.\"EA7TIMETABLEENTRIESID\" AND SC.\"EA7SESSIONSID\" = "
     "S.\"EA7SESSIONSID\"" +
-    yearClause("S");
+    SqlYearClause("S");
 
 const std::string sectionsSql =
     "SELECT DISTINCT S.\"EA7CLASSESID\", S.\"EA7COURSESID\", C.\"COURSENAME\"" +
-    from({{"EA7CLASSES", "S"}, {"EA7COURSES", "C"}, {"EA7CLASSTERMS", "T"}, {"EA7SESSIONS", "CAL"}, {"EA7TERMS", "TE"}}) +
-    "C.\"SCHOOLSID\" = '1'" + yearClause("CAL") +
+    SqlFrom({{"EA7CLASSES", "S"}, {"EA7COURSES", "C"}, {"EA7CLASSTERMS", "T"}, {"EA7SESSIONS", "CAL"}, {"EA7TERMS", "TE"}}) +
+    "C.\"SCHOOLSID\" = '1'" + SqlYearClause("CAL") +
     " AND C.\"EA7COURSESID\" = S.\"EA7COURSESID\" AND S.\"EA7CLASSESID\" = T.\"EA7CLASSESID\" AND "
     "TE.\"EA7SESSIONSID\" = CAL.\"EA7SESSIONSID\" AND TE.\"EA7TERMSID\" = T.\"EA7TERMSID\"";
 
@@ -70,7 +56,7 @@ TEST(SectionFiles, eachQuery_isTheGoldenSql)
              classMeetings},
         {"SectionStaff.qef", &ExpEngine::ExtractSectionTeachers,
          "SELECT DISTINCT S.\"EA7CLASSESID\", CT.\"EA7FACULTYID\"" +
-             from({{"EA7CLASSES", "S"},
+             SqlFrom({{"EA7CLASSES", "S"},
                    {"EA7COURSES", "C"},
                    {"EA7CLASSTERMS", "T"},
                    {"EA7CLASSTERMMEETINGS", "M"},
@@ -79,7 +65,7 @@ TEST(SectionFiles, eachQuery_isTheGoldenSql)
                    {"EA7BLOCKMEETINGS", "B"},
                    {"EA7SESSIONS", "CAL"},
                    {"EA7TERMS", "TE"}}) +
-             "C.\"SCHOOLSID\" = '1'" + yearClause("CAL") +
+             "C.\"SCHOOLSID\" = '1'" + SqlYearClause("CAL") +
              " AND C.\"EA7COURSESID\" = S.\"EA7COURSESID\" AND S.\"EA7CLASSESID\" = T.\"EA7CLASSESID\" AND "
              "T.\"EA7CLASSTERMSID\" = M.\"EA7CLASSTERMSID\" AND M.\"EA7CLASSTERMMEETINGSID\" = "
              "CT.\"EA7CLASSTERMMEETINGSID\" AND TTE.\"EA7TIMETABLEENTRIESID\" = M.\"EA7TIMETABLEENTRIESID\" AND "
