@@ -108,10 +108,12 @@ void ExpEngine::ExtractTables()
     ExtractCalendar();
     ExtractRotationDays();
     ExtractBellSchedule();
-    // Tumbles.
+    ExtractTumbles();
     ExtractRooms();
     ExtractTerms();
-    // Sections, Section Schedules and Section Teachers come first.
+    ExtractSections();
+    ExtractSectionSchedules();
+    ExtractSectionTeachers();
     ExtractStudents();
     ExtractStudentAddresses();
     ExtractStudentPhones();

@@ -205,6 +205,27 @@ public:
     // such photos at level 7.
     void WritePhotos(int kind, ODBCField* key, ODBCField* userId, ODBCField* photo, bool includedOnly);
 
+    // --- section files: sections, their teachers, tumbles and section schedules
+    void ExtractTumbles();
+    void ExtractSections();
+    void ExtractSectionSchedules();
+    void ExtractSectionTeachers();
+    // The seven tables of a class meeting that students of the year attend, in FROM order (CT, SCT, C, SC, CTM,
+    // TTE, S); the bell schedule, tumbles and section schedules share them.
+    struct ClassMeetingTables
+    {
+        ODBCTable* classTerms = nullptr;
+        ODBCTable* studentCourseTerms = nullptr;
+        ODBCTable* classes = nullptr;
+        ODBCTable* studentCourses = nullptr;
+        ODBCTable* meetings = nullptr;
+        ODBCTable* timetable = nullptr;
+        ODBCTable* sessions = nullptr;
+    };
+    ClassMeetingTables AddClassMeetingTables();
+    // The joins of those tables in their order, then the school-year clause on the sessions.
+    void AddClassMeetingConditions(const ClassMeetingTables& tables);
+
     // --- end of extractor declarations
 
     void SetPrefixSuffix(ODBCField* field, const XString& prefix, const XString& suffix);

@@ -57,28 +57,14 @@ void ExpEngine::ExtractRotationDays()
 void ExpEngine::ExtractBellSchedule()
 {
     BeginTable("Bell Schedule", "BellSchedule.qef", 0);
-    ODBCTable* ct = AddTable("EA7CLASSTERMS", "CT", true, "");
-    ODBCTable* sct = AddTable("EA7STUDENTCOURSETERMS", "SCT", true, "");
-    ODBCTable* c = AddTable("EA7CLASSES", "C", true, "");
-    ODBCTable* sc = AddTable("EA7STUDENTCOURSES", "SC", true, "");
-    ODBCTable* ctm = AddTable("EA7CLASSTERMMEETINGS", "CTM", true, "");
-    ODBCTable* tte = AddTable("EA7TIMETABLEENTRIES", "TTE", true, "");
-    ODBCTable* s = AddTable("EA7SESSIONS", "S", true, "");
+    const ClassMeetingTables tables = AddClassMeetingTables();
 
-    AddOutputField(tte, "EA7CYCLEDAYSID", Getter(&DataAccessBase::GetString), "BellKey", true, 0);
-    AddOutputField(tte, "STARTTIME", Getter(&DataAccessBase::GetTime), "BellTimeStart", false, 0);
-    AddOutputField(tte, "ENDTIME", Getter(&DataAccessBase::GetTime), "BellTimeEnd", false, 0);
-    AddOutputField(tte, "SEQUENCE", Getter(&DataAccessBase::GetString), "BellTimeOrder", false, 0);
+    AddOutputField(tables.timetable, "EA7CYCLEDAYSID", Getter(&DataAccessBase::GetString), "BellKey", true, 0);
+    AddOutputField(tables.timetable, "STARTTIME", Getter(&DataAccessBase::GetTime), "BellTimeStart", false, 0);
+    AddOutputField(tables.timetable, "ENDTIME", Getter(&DataAccessBase::GetTime), "BellTimeEnd", false, 0);
+    AddOutputField(tables.timetable, "SEQUENCE", Getter(&DataAccessBase::GetString), "BellTimeOrder", false, 0);
 
-    AddCondition("AND", AddConditionField(ct, "EA7CLASSTERMSID"), "=", AddConditionField(sct, "EA7CLASSTERMSID"), 0);
-    AddCondition("AND", AddConditionField(c, "EA7CLASSESID"), "=", AddConditionField(ct, "EA7CLASSESID"), 0);
-    AddCondition("AND", AddConditionField(sct, "EA7STUDENTCOURSESID"), "=", AddConditionField(sc, "EA7STUDENTCOURSESID"),
-                 0);
-    AddCondition("AND", AddConditionField(ct, "EA7CLASSTERMSID"), "=", AddConditionField(ctm, "EA7CLASSTERMSID"), 0);
-    AddCondition("AND", AddConditionField(ctm, "EA7TIMETABLEENTRIESID"), "=",
-                 AddConditionField(tte, "EA7TIMETABLEENTRIESID"), 0);
-    AddCondition("AND", AddConditionField(sc, "EA7SESSIONSID"), "=", AddConditionField(s, "EA7SESSIONSID"), 0);
-    AddSchoolYearClause(s);
+    AddClassMeetingConditions(tables);
     m_distinct = true;
     WriteTable(nullptr, "");
     m_distinct = false;

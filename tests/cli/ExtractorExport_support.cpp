@@ -10,15 +10,7 @@ namespace cli
 
 std::string extractorDataSource(const std::string& name, const std::string& extraSql)
 {
-    static std::map<std::string, bool> made;
-    if (!made[name])
-    {
-        const std::string path = fixtures::OdbcTestConfiguration::instance().generateDataSource(name, {16, 1});
-        if (!extraSql.empty())
-            fixtures::runSql(path, extraSql);
-        made[name] = true;
-    }
-    return name;
+    return fixtures::OdbcTestConfiguration::instance().dataSourceOnce(name, {16, 1}, extraSql);
 }
 
 ProcessResult runFullExport(const BridgeProcess& bridge, const std::string& dsn, const std::string& school)
@@ -46,6 +38,15 @@ std::vector<std::string> firstFields(const std::string& content)
     for (const std::string& line : lines(content))
         keys.push_back(line.substr(0, line.find('\t')));
     return keys;
+}
+
+std::string headerRecord(const std::string& qde, const std::string& fileName)
+{
+    const std::vector<std::string> all = lines(qde);
+    for (std::size_t i = 1; i < all.size(); ++i)
+        if (all[i] == "#include \"" + fileName + "\"\r")
+            return all[i - 1].substr(0, all[i - 1].find('\r'));
+    return "";
 }
 
 } // namespace cli

@@ -22,4 +22,7 @@ std::string goldenFile(const std::string& family, const std::string& name, const
 // The first field of every line of a table file.
 std::vector<std::string> firstFields(const std::string& content);
 
+// The header record of a table file in the header file: the line before its include line, without the CR.
+std::string headerRecord(const std::string& qde, const std::string& fileName);
+
 } // namespace cli

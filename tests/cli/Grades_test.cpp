@@ -101,11 +101,10 @@ TEST(GradesRun, anIncidentOfAYearWithTwoSessions_andItsOutcomes_areEachWrittenOn
 {
     std::string path;
     const std::string dsn = dataSource("GradesGolden", "", &path);
-    // The selected year has at least two sessions, and one more session has no year.
-    const auto sessions = fixtures::querySql(path, "SELECT COUNT(*) FROM EA7SESSIONS WHERE EA7ACADEMICYEARSID = 2 OR "
-                                                   "EA7ACADEMICYEARSID IS NULL");
-    ASSERT_EQ(sessions.size(), 1u);
-    EXPECT_GE(std::stoi(sessions[0][0]), 3);
+    // The selected year has three sessions (the calendar's and two of the grades), and one more has no year.
+    EXPECT_EQ(fixtures::querySql(path, "SELECT COUNT(*) FROM EA7SESSIONS WHERE EA7ACADEMICYEARSID = 2 OR "
+                                       "EA7ACADEMICYEARSID IS NULL"),
+              (std::vector<std::vector<std::string>>{{"4"}}));
     BridgeProcess bridge;
     const fs::path exportFolder = bridge.root() / "export";
     ASSERT_EQ(runExport(bridge, exportFolder, dsn).exitCode, 0);

@@ -2,6 +2,25 @@
 
 #include "OdbcTestConfiguration.h"
 
+std::string extractorSource(const std::string& name, const std::string& extraSql)
+{
+    return fixtures::OdbcTestConfiguration::instance().dataSourceOnce(name, {16, 1}, extraSql);
+}
+
+std::string SqlFrom(const std::vector<std::pair<const char*, const char*>>& tables)
+{
+    std::string text = " FROM ";
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        text += std::string(i ? ", " : "") + "\"" + tables[i].first + "\" " + tables[i].second + " WITH (NOLOCK) ";
+    return text + "  WHERE ";
+}
+
+std::string SqlYearClause(const char* alias, const char* year)
+{
+    const std::string column = std::string(alias) + ".\"EA7ACADEMICYEARSID\"";
+    return " AND ( " + column + " = '" + year + "' OR  " + column + " IS NULL )";
+}
+
 ExtractorRun::ExtractorRun(const std::string& dsn, const std::string& school, const std::string& year)
 {
     Connect(fixtures::OdbcTestConfiguration::adoConnectionString(dsn).c_str());

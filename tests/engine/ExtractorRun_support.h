@@ -5,7 +5,17 @@
 #include "support/TempFolder.h"
 
 #include <string>
+#include <utility>
 #include <vector>
+
+// A sixteen-student database under its own data source name, generated once per test program; the SQL runs on
+// it after generation.
+std::string extractorSource(const std::string& name, const std::string& extraSql = "");
+
+// The FROM clause of golden SQL up to its WHERE: each table quoted, with its alias and the lock hint.
+std::string SqlFrom(const std::vector<std::pair<const char*, const char*>>& tables);
+// " AND ( alias.EA7ACADEMICYEARSID = 'year' OR  alias.EA7ACADEMICYEARSID IS NULL )" as golden SQL.
+std::string SqlYearClause(const char* alias, const char* year = "2");
 
 // The engine connected to a generated data source, running one extractor at a time into a temporary
 // export folder; it remembers the SQL of every query it opens. Run parameters are set directly, today is
