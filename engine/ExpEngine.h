@@ -156,8 +156,6 @@ public:
     void ExtractStudentConductOutcomes();
     // One grade file: the letter grades of the translation table, or the numeric ones.
     void ExtractStudentGrades(bool letters);
-    // AND ( alias.EA7ACADEMICYEARSID = the run's year OR alias.EA7ACADEMICYEARSID IS NULL ).
-    void AddYearOrNoYearClause(ODBCTable* table);
     // left.leftColumn = right.rightColumn, on fields made for the condition only.
     void AddColumnJoin(ODBCTable* left, const char* leftColumn, ODBCTable* right, const char* rightColumn);
 

@@ -8,13 +8,6 @@ const char* const conductField = "#customcndinfield";
 const char* const noFormat = "noformat";
 } // namespace
 
-void ExpEngine::AddYearOrNoYearClause(ODBCTable* table)
-{
-    ODBCField* year = AddConditionField(table, "EA7ACADEMICYEARSID");
-    AddCondition("AND (", year, "=", SqlLiteral(m_schoolYear), 0);
-    AddCondition("OR ", year, "IS", "NULL )", 0);
-}
-
 void ExpEngine::AddColumnJoin(ODBCTable* left, const char* leftColumn, ODBCTable* right, const char* rightColumn)
 {
     AddCondition("AND", AddConditionField(left, leftColumn), "=", AddConditionField(right, rightColumn), 0);
@@ -48,7 +41,7 @@ void ExpEngine::ExtractStudentGrades(bool letters)
     AddSchoolClause(s);
     if (!letters)
         AddCondition("AND", value, "IS NOT", "NULL", 0);
-    AddYearOrNoYearClause(c);
+    AddSchoolYearClause(c);
     AddColumnJoin(s, "EA7RECORDSID", e, "EA7RECORDSID");
     AddColumnJoin(s, "EA7STUDENTSID", sc, "EA7STUDENTSID");
     AddColumnJoin(sc, "EA7STUDENTCOURSESID", st, "EA7STUDENTCOURSESID");
