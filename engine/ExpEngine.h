@@ -174,6 +174,8 @@ public:
     void ExtractStaffContactsPhoneNumbers();
     // alias.TERMINATED = 0: only staff still employed.
     void AddActiveStaffClause(ODBCTable* faculty);
+    // Contact record c and its relationship row rel: the columns both contact files share.
+    void AddContactPersonColumns(ODBCTable* c, ODBCTable* rel);
 
     // --- attendance: the codes of the full export, and the daily and period attendance of an update
     void ExtractAttendanceCodes();

@@ -8,22 +8,10 @@ const char* const basicField = "#custombasicfield";
 const char* const noFormat = "noformat";
 } // namespace
 
-void ExpEngine::GetContactComType(XString& value)
+// The columns of a contact person, the same for the contacts of students and of staff: key, relationship,
+// name, demographics and whether the person lives with the student or staff member.
+void ExpEngine::AddContactPersonColumns(ODBCTable* c, ODBCTable* rel)
 {
-    // Exact words only: "EMAIL" or "E-mail" stay phones, as the importer expects.
-    const XString text = TableEntryText(CurrentField());
-    value = text == "Email" || text == "email" ? "email" : "phone";
-}
-
-void ExpEngine::ExtractStudentContacts()
-{
-    BeginTable("Student Contacts", "StudentCon.qef", 0);
-    ODBCTable* s = AddTable("EA7STUDENTS", "S", true, "");
-    ODBCTable* c = AddTable("EA7RECORDS", "C", true, "");
-    ODBCTable* rel = AddTable("EA7RELATIONSHIPS", "REL", true, "");
-    ODBCTable* e = AddTable("EA7APPLICATIONSENROLLMENTS", "E", true, "");
-
-    m_tableFields[StudentIdField] = AddOutputField(s, "EA7STUDENTSID", Getter(&DataAccessBase::GetString), "ConStdRef", true, 0);
     AddOutputField(c, "EA7RECORDSID", Getter(&DataAccessBase::GetString), "ConKey", true, 0);
     AddOutputField(rel, "RELATIONSHIPCODE", Callback(&ExpEngine::GetTableEntryText), "ConRelationship", true, 0);
     AddOutputField(c, "LASTNAME", Getter(&DataAccessBase::GetString), "ConLastName", true, 0);
@@ -42,6 +30,25 @@ void ExpEngine::ExtractStudentContacts()
     AddOutputField(c, "HOMELANGUAGE", Callback(&ExpEngine::GetTableEntryText), "ConHomeLanguage", false,
                    "HomeLanguage", "Home Lang.", basicField, noFormat, 0);
     AddOutputField(rel, "LIVESWITHSTUDENT", Getter(&DataAccessBase::GetYesNo), "ConLivesWith", false, 0);
+}
+
+void ExpEngine::GetContactComType(XString& value)
+{
+    // Exact words only: "EMAIL" or "E-mail" stay phones, as the importer expects.
+    const XString text = TableEntryText(CurrentField());
+    value = text == "Email" || text == "email" ? "email" : "phone";
+}
+
+void ExpEngine::ExtractStudentContacts()
+{
+    BeginTable("Student Contacts", "StudentCon.qef", 0);
+    ODBCTable* s = AddTable("EA7STUDENTS", "S", true, "");
+    ODBCTable* c = AddTable("EA7RECORDS", "C", true, "");
+    ODBCTable* rel = AddTable("EA7RELATIONSHIPS", "REL", true, "");
+    ODBCTable* e = AddTable("EA7APPLICATIONSENROLLMENTS", "E", true, "");
+
+    m_tableFields[StudentIdField] = AddOutputField(s, "EA7STUDENTSID", Getter(&DataAccessBase::GetString), "ConStdRef", true, 0);
+    AddContactPersonColumns(c, rel);
     AddOutputField(rel, "EMERGENCYCONTACT", Callback(&ExpEngine::GetZeroAsNo), "ConIsEmergency", false, 0);
     AddOutputField(s, "EA7STUDENTSID", Callback(&ExpEngine::GetContactText), "ConType", true, 0);
     AddOutputField(rel, "SEQUENCE", Getter(&DataAccessBase::GetString), "ConCallOrder", false, 0);

@@ -141,24 +141,7 @@ void ExpEngine::ExtractStaffContacts()
     ODBCTable* fs = AddTable("EA7FACULTYSCHOOLS", "FS", true, "");
 
     AddOutputField(f, "EA7FACULTYID", Getter(&DataAccessBase::GetString), "ConStaffRef", true, 0);
-    AddOutputField(c, "EA7RECORDSID", Getter(&DataAccessBase::GetString), "ConKey", true, 0);
-    AddOutputField(rel, "RELATIONSHIPCODE", Callback(&ExpEngine::GetTableEntryText), "ConRelationship", true, 0);
-    AddOutputField(c, "LASTNAME", Getter(&DataAccessBase::GetString), "ConLastName", true, 0);
-    AddOutputField(c, "FIRSTNAME", Getter(&DataAccessBase::GetString), "ConFirstName", false, 0);
-    AddOutputField(c, "MIDDLENAME", Getter(&DataAccessBase::GetString), "ConMidName", false, 0);
-    AddOutputField(c, "NICKNAME", Getter(&DataAccessBase::GetString), "ConNickname", false, 0);
-    AddOutputField(c, "GENDER", Callback(&ExpEngine::GetTableEntryText), "ConSex", false, 0);
-    AddOutputField(c, "BIRTHDATE", Getter(&DataAccessBase::GetDate), "ConBirthDate", false, 0);
-    AddOutputField(c, "FIRSTLANGUAGE", Callback(&ExpEngine::GetTableEntryText), "ConLanguage", false, 0);
-    AddOutputField(c, "BIRTHCITY", Callback(&ExpEngine::GetBirthplace), "ConBirthplace", false, "Birthplace",
-                   "Birth Place", basicField, noFormat, 0);
-    m_tableFields[BirthStateField] = AddOutputField(c, "BIRTHSTATE", nullptr, nullptr, false, 0);
-    m_tableFields[BirthCountryField] = AddOutputField(c, "BIRTHCOUNTRYID", nullptr, nullptr, false, 0);
-    AddOutputField(c, "ETHNICITY", Callback(&ExpEngine::GetTableEntryText), "ConEthnicity", false, "Ethnicity",
-                   "Ethnicity", basicField, noFormat, 0);
-    AddOutputField(c, "HOMELANGUAGE", Callback(&ExpEngine::GetTableEntryText), "ConHomeLanguage", false,
-                   "HomeLanguage", "Home Lang.", basicField, noFormat, 0);
-    AddOutputField(rel, "LIVESWITHSTUDENT", Getter(&DataAccessBase::GetYesNo), "ConLivesWith", false, 0);
+    AddContactPersonColumns(c, rel);
     AddOutputField(rel, "EMERGENCYCONTACT", Getter(&DataAccessBase::GetString), "ConIsEmergency", false, 0);
     AddOutputField(f, "EA7FACULTYID", Callback(&ExpEngine::GetContactText), "ConType", true, 0);
     AddOutputField(rel, "SEQUENCE", Getter(&DataAccessBase::GetString), "ConCallOrder", false, 0);
