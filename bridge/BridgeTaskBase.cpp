@@ -214,7 +214,9 @@ bool NextDateWindow(XDate& cursor, XDate& windowStart, XDate& windowEnd, const X
     if (cursor < schoolStart || cursor.IsEmpty())
         cursor = schoolStart;
 
-    if (schoolStart.Day() == 0 && cursor.Day() == 0)
+    // No start to step from (a school start at day 0 or none at all, and no cursor past it): one window up
+    // to the limit without a start bound, rather than six-day steps from the beginning of the date scale.
+    if (schoolStart.Day() <= 0 && cursor.Day() <= 0)
     {
         cursor = limit;
         windowStart = XDate();

@@ -83,7 +83,8 @@ protected:
 
 // One step of the attendance date windows from the cursor: six days each, consecutive windows sharing their
 // boundary day, the last one ending today (or at the school end, when that is earlier; an empty school end
-// does not limit it). True for the last window; extendLastDay moves its end one day later.
+// does not limit it). With neither a school start nor a cursor there is one window without a start. True for
+// the last window; extendLastDay moves its end one day later.
 bool NextDateWindow(XDate& cursor, XDate& windowStart, XDate& windowEnd, const XDate& schoolStart,
                     const XDate& schoolEnd, bool extendLastDay);
 // The same with a given today.

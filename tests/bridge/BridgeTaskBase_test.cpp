@@ -201,6 +201,21 @@ TEST(NextDateWindow, stepsSixDaysSharingBoundaries_untilTodayOrTheSchoolEnd)
          day(100),
          false,
          {{emptyDay, 0, true}}},
+        {"no school start: one open window up to today", XDate(), XDate(), XDate(), false, {{emptyDay, 0, true}}},
+        {"no school start, extended", XDate(), XDate(), XDate(), true, {{emptyDay, 1, true}}},
+        {"no school start but an end: one open window up to the end",
+         XDate(),
+         XDate(),
+         day(-10),
+         false,
+         {{emptyDay, -10, true}}},
+        {"no school start and a cursor at day 0", XDate(0), XDate(), day(100), false, {{emptyDay, 0, true}}},
+        {"no school start but a cursor: windows from the cursor",
+         day(-9),
+         XDate(),
+         XDate(),
+         false,
+         {{-9, -3, false}, {-3, 0, true}}},
     };
     for (const auto& row : cases)
     {

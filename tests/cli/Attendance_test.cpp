@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using cli::BridgeProcess;
@@ -116,6 +117,108 @@ TEST(Attendance, updates_sendTheChangedAttendanceOnce_andAgainOnlyWhenItsCodeCha
     EXPECT_EQ(sectionsOf(cli::readFile(exportFolder / files[2])), expected);
     EXPECT_EQ(cacheValue(exportFolder, "SELECT oldcode FROM DAILY_ATT WHERE stdkey = '1' AND attdate = '2014-09-02'"),
               "3");
+}
+
+namespace
+{
+// The "Reading ..." lines of one attendance table among the answer lines.
+std::vector<std::string> windowLines(const std::string& answers, const std::string& title)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : cli::lines(answers))
+    {
+        if (line.starts_with("inc_progress\tReading " + title + " ("))
+            found.push_back(line);
+    }
+    return found;
+}
+
+std::vector<std::string> sortedLines(const std::string& text)
+{
+    std::vector<std::string> sorted = cli::lines(text);
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+} // namespace
+
+TEST(Attendance, aYearWithoutDates_orAYearThatDoesNotExist_readsOneOpenWindowPerTable_thenFewFromTheUpdateDate)
+{
+    const struct
+    {
+        const char* name;
+        const char* dsn;
+        const char* sql;
+        const char* year;
+        // The sections of the first update file: every attendance row up to today, or none.
+        bool allRows;
+    } cases[] = {
+        {"a year without dates", "AttendanceUndatedYear",
+         "UPDATE EA7ACADEMICYEARS SET STARTDATE = NULL, ENDDATE = NULL WHERE EA7ACADEMICYEARSID = 2", "2", true},
+        {"a year number that does not exist", "AttendanceUnknownYear", "", "99", false},
+        {"a calendar year taken for the school year", "AttendanceUnknownYear", "", "2015", false},
+    };
+    std::string today = cli::todayUtc(); // yyyy-MM-dd
+    today = today.substr(5, 2) + "/" + today.substr(8, 2) + "/" + today.substr(0, 4);
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        fixtures::OdbcTestConfiguration::instance().dataSourceOnce(row.dsn, {12, 1}, row.sql);
+        BridgeProcess bridge;
+        const fs::path exportFolder = bridge.root() / "export";
+
+        const ProcessResult first = runBridge(bridge, exportFolder, row.dsn, "--att", row.year);
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+        std::string answers = cli::answerLines(first.out);
+        // No start bound: one window up to today per table.
+        for (const char* title : {"Student Daily Attendance", "Student Period Attendance"})
+            EXPECT_EQ(windowLines(answers, title),
+                      std::vector<std::string>{"inc_progress\tReading " + std::string(title) + " ( to " + today +
+                                               ")..."});
+        // The whole run, under the total that the progress count announces (its formula does not know the
+        // school year's dates).
+        EXPECT_TRUE(cli::matches(answers, "inc_progress\tStarting Execution\\.\\.\\.\n"
+                                          "start_progress\t\\d+\n"
+                                          "inc_progress\tReading Table Entries LUT\\.\\.\\.\n"
+                                          "inc_progress\tReading Country Codes LUT\\.\\.\\.\n"
+                                          "inc_progress\tReading Included Students LUT\\.\\.\\.\n"
+                                          "inc_progress\tReading Student Daily Attendance\\.\\.\\.\n"
+                                          "inc_progress\tReading Student Daily Attendance \\( to [\\d/]+\\)\\.\\.\\.\n"
+                                          "inc_progress\tReading Student Period Attendance\\.\\.\\.\n"
+                                          "inc_progress\tReading Student Period Attendance \\( to [\\d/]+\\)\\.\\.\\.\n"
+                                          "inc_progress\tReading Cached Daily Attendance\\.\\.\\.\n"
+                                          "inc_progress\tReading Cached Period Attendance\\.\\.\\.\n"
+                                          "inc_progress\tExport complete\\.\n"
+                                          "end_progress\n"
+                                          "bridge_complete\n"))
+            << answers;
+
+        std::vector<std::string> files = updateFiles(exportFolder);
+        ASSERT_EQ(files.size(), 1u);
+        // The same rows as the windowed update of the dated year; the cache keeps them in the order read.
+        EXPECT_EQ(sortedLines(sectionsOf(cli::readFile(exportFolder / files[0]))),
+                  sortedLines(row.allRows ? cli::readFile(goldenFolder + "first-update.txt") : emptyBlocks));
+        EXPECT_EQ(cacheValue(exportFolder, "SELECT count(*) FROM DAILY_ATT"), row.allRows ? "15" : "0");
+        const std::string config = cli::readFile(exportFolder / "SchoolConfig.xml");
+        EXPECT_NE(config.find("<LastSchoolYear LastSchoolYearValue=\"" + std::string(row.year) + "\"/>"),
+                  std::string::npos)
+            << config;
+        EXPECT_TRUE(cli::matches(config, "(?s).*<UpdateDate UpdateDateValue=\"\\d\\d-\\w{3}-\\d{4}\"/>.*")) << config;
+
+        // The next update starts from the stored update date less the overlap: a few windows, nothing new.
+        const ProcessResult second = runBridge(bridge, exportFolder, row.dsn, "--att", row.year);
+        ASSERT_EQ(second.exitCode, 0) << second.err;
+        answers = cli::answerLines(second.out);
+        for (const char* title : {"Student Daily Attendance", "Student Period Attendance"})
+        {
+            const std::vector<std::string> windows = windowLines(answers, title);
+            ASSERT_GE(windows.size(), 1u) << answers;
+            EXPECT_LE(windows.size(), 4u) << answers;
+            EXPECT_TRUE(windows.back().ends_with(" to " + today + ")...")) << windows.back();
+        }
+        files = updateFiles(exportFolder);
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(sectionsOf(cli::readFile(exportFolder / files[1])), emptyBlocks);
+    }
 }
 
 TEST(Attendance, aChangedConfiguration_clearsTheEarlierUpdateFiles_theHostFolders_andTheCache)
