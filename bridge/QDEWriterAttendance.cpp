@@ -257,8 +257,7 @@ int QDEWriter::BlankNewCodeInSQLiteDB(const char* table, const XDate& from)
     }
     catch (const XException& error)
     {
-        PutLog(8, "Attendance: Blank New Code: " + statement.LogText(), "");
-        PutLog(8, XString("Attendance: Blank New Code: ") + error.what(), "");
+        PutLog(8, XString("Attendance::BlankNewCodeInSQLiteDB: ") + error.what(), "");
     }
     return -1;
 }

@@ -159,6 +159,35 @@ TEST(AttendanceCache, theStoresOwnFailuresAreLoggedAndAnswered)
     EXPECT_TRUE(w.SQLiteTableExists(w.m_attendanceDb, "DAILY_ATT"));
 }
 
+TEST(AttendanceCache, aFailedBlanking_isLoggedOnceUnderItsOwnName)
+{
+    // The store's lines are level 8: they reach the log file only. The logger outlives the writer.
+    TempFolder logFolder;
+    BufferChannel console;
+    LogManager fileLogger(QStringLiteral("Test"), QStringLiteral("cache"), QString::fromStdString(logFolder.Path()),
+                          console);
+    CacheFixture f;
+    CacheWriter& w = f.writer;
+    w.connectLog(&fileLogger);
+
+    // A closed cache: the statement fails.
+    w.CloseAttendanceDatabase();
+    EXPECT_EQ(w.BlankNewCodeInSQLiteDB("DAILY_ATT", Day(2024, 3, 1)), -1);
+    const std::string log = ReadRawFile(fileLogger.logFilePath().toStdString());
+    std::vector<std::string> lines;
+    for (std::size_t at = log.find("Attendance"); at != std::string::npos; at = log.find("Attendance", at + 1))
+    {
+        const std::size_t start = log.rfind("\n", at) + 1;
+        const std::size_t end = log.find("\r\n", at);
+        lines.push_back(log.substr(start, end - start));
+        at = end;
+    }
+    ASSERT_EQ(lines.size(), 1u) << log;
+    // The store's own error text follows the name: "Sql Error: " and SQLite's reason.
+    EXPECT_TRUE(lines[0].find("Debug         : Attendance::BlankNewCodeInSQLiteDB: Sql Error: ") != std::string::npos)
+        << lines[0];
+}
+
 TEST(AttendanceCache, deletingTheCache_takesItsJournalFilesAlong)
 {
     CacheFixture f;
