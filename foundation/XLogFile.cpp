@@ -8,12 +8,20 @@
 #include <cstring>
 #include <sys/utsname.h>
 
+const XString& XGetOSVersion()
+{
+    static const XString version = []
+    {
+        utsname name{};
+        return uname(&name) == 0 ? XString(name.release) : XString();
+    }();
+    return version;
+}
+
 XString XGetOSName()
 {
-    utsname name{};
-    if (uname(&name) != 0)
-        return "Unknown";
-    return XString("Linux ") + name.release;
+    const XString& version = XGetOSVersion();
+    return version.IsEmpty() ? XString("Unknown") : XString("Linux ") + version;
 }
 
 XLogFile& XProcessLog()

@@ -52,3 +52,6 @@ XLogFile& XProcessLog();
 
 // The name of the operating system for log headers: "Linux" and the kernel release.
 XString XGetOSName();
+// The kernel's version (its release, as uname gives it), read on the first call and kept; empty when the
+// system does not say.
+const XString& XGetOSVersion();

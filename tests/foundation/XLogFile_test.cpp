@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/utsname.h>
 #include <string>
 
 namespace
@@ -108,3 +109,15 @@ TEST(XLogFile, BuildingAndDestroying_touchesNoFile)
 }
 
 } // namespace
+
+TEST(XLogFile, OSVersion_isTheKernelReleaseReadOnce_andTheNameCarriesIt)
+{
+    utsname name{};
+    ASSERT_EQ(uname(&name), 0);
+    const XString& version = XGetOSVersion();
+    EXPECT_EQ(std::string(version.CStr()), name.release);
+    EXPECT_FALSE(version.IsEmpty());
+    // Kept: every call gives the same text.
+    EXPECT_EQ(&XGetOSVersion(), &version);
+    EXPECT_EQ(std::string(XGetOSName().CStr()), "Linux " + std::string(version.CStr()));
+}
