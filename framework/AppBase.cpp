@@ -1,5 +1,6 @@
 #include "framework/AppBase.h"
 
+#include "framework/GlobalParam.h"
 #include "framework/LogManager.h"
 #include "framework/OrmelMessageWriter.h"
 #include "framework/ParamKey.h"
@@ -591,7 +592,22 @@ void AppBase::afterSchoolDefaults() {}
 
 void AppBase::addGlobalParams()
 {
-    // The application class registers its own global parameters.
+    for (const GlobalParam& param : globalParamTable().first(frameworkGlobalParamCount))
+    {
+        const QString key = QString::fromLatin1(param.key);
+        addParam(ParamKey::global, key,
+                 key == ParamKey::path ? QStringLiteral("Output Folder") : QString::fromLatin1(param.name),
+                 QString::fromLatin1(param.type), QString::fromLatin1(param.help), QString());
+    }
+    addGlobalRequirements();
+}
+
+void AppBase::addGlobalRequirements()
+{
+    addRequirement(ParamKey::params, {ParamKey::group});
+    addRequirement(ParamKey::params, {ParamKey::paramkey});
+    addRequirement(ParamKey::test, {ParamKey::group});
+    addRequirement(ParamKey::run, {ParamKey::path});
 }
 
 void AppBase::setLogStyle(LogManager* logger, const QString& style)

@@ -74,6 +74,8 @@ public:
     // A sub-folder that the "defaults" search also enters below each host folder; empty keeps the folder.
     virtual QString configSubFolder();
     virtual void afterSchoolDefaults();
+    // The framework's global parameters ("path" named "Output Folder") and their requirements; an
+    // application class with parameters of its own replaces it.
     virtual void addGlobalParams();
     // The folder where the host keeps this bridge's configuration: the application-data folder, "Lumenor"
     // and the bridge's old short name.
@@ -119,6 +121,8 @@ protected:
                             const QString& name, const QString& type, const QString& help,
                             const QString& defaultValue);
     void createGroup(const QString& group) { m_groups[group]; }
+    // "params" needs "group" or "paramkey", "test" needs "group", "run" needs "path".
+    void addGlobalRequirements();
     // "start_progress" with 0, then "end_progress".
     void emptyProgressBlock();
     // The host's configuration file for "defaults": found below the application-data folder, or empty with

@@ -1,6 +1,7 @@
 #include "framework/OrmelConfig.h"
 
 #include "framework/CommandLineParser.h"
+#include "framework/GlobalParam.h"
 #include "framework/LogManager.h"
 #include "framework/OrmelMessageWriter.h"
 #include "framework/ParamDecoder.h"
@@ -19,30 +20,6 @@ const QString encodeText = QStringLiteral("encode");
 const QString processMethod = QStringLiteral("OrmelConfig::processCommandLine");
 const QString bridgeStatusFile = QStringLiteral("BridgeStatus.tmp");
 const QString maskedValue = QStringLiteral("********");
-
-struct GlobalParam
-{
-    const char* key;
-    const char* name;
-    const char* type;
-    const char* help;
-};
-
-const GlobalParam globalParams[] = {
-    {"all", "Extract All Data", "switch", "Extract all available data."},
-    {"att", "Extract All Data", "switch", "Extract all available data."},
-    {"demo", "Extract All Data", "switch", "Extract all available data."},
-    {"help", "Help", "switch", "Show command line usage."},
-    {"group", "Group", "default", "Set group."},
-    {"paramkey", "Param Key", "default", "Return parameter information"},
-    {"path", "QDE Folder", "folder", "Set the QDE Folder"},
-    {"logpath", "Log Folder", "folder", "Set the Log Folder"},
-    {"log", "Log", "default", "Set the logging style."},
-    {"validate", "Validate", "default", "Validate command line interface features."},
-    {"inactivedate", "Inactive Date", "default", "Include Inactive Staff and Students after this date."},
-    {"year", "SchoolYear", "default", "School Year, hidden used for testing"},
-    {"teacher", "Teacher", "bridgelist", "List of teachers available in associated bridge"},
-};
 
 // Letters, digits and the punctuation that file names on the host keep; anything else becomes "_".
 QString safeLogName(const QString& name)
@@ -121,14 +98,11 @@ AppParam* OrmelConfig::setParam(const QString& group, const QString& key, const 
 
 void OrmelConfig::addGlobalParams()
 {
-    for (const GlobalParam& param : globalParams)
+    for (const GlobalParam& param : globalParamTable())
         addParam(ParamKey::global, QString::fromLatin1(param.key), QString::fromLatin1(param.name),
                  QString::fromLatin1(param.type), QString::fromLatin1(param.help), QString());
 
-    addRequirement(ParamKey::params, {ParamKey::group});
-    addRequirement(ParamKey::params, {ParamKey::paramkey});
-    addRequirement(ParamKey::test, {ParamKey::group});
-    addRequirement(ParamKey::run, {ParamKey::path});
+    addGlobalRequirements();
     addRequirementDependency(ParamKey::run, ParamKey::connection);
     addRequirementDependency(ParamKey::run, ParamKey::school);
 }

@@ -338,3 +338,41 @@ TEST_F(OrmelConfigTest, taskMessagesOfTheApplicationsOwnKinds_reachNobody)
     EXPECT_FALSE(app.task()->LoadList(QStringLiteral("list"), QStringLiteral("k"), ParamMap(), items));
     EXPECT_EQ(m_console.data(), "log\tError        \t14:07:09\tAppTaskBase::LoadList\tNot set up yet.\n");
 }
+
+namespace
+{
+// An application that keeps the framework's own global parameters.
+class FrameworkApp : public OrmelConfig
+{
+public:
+    FrameworkApp() : OrmelConfig([] { return std::make_unique<RecordingTask>(); }) { setAppInfo(); }
+    void addGlobalParams() override { AppBase::addGlobalParams(); }
+    int testGroup(const QString&, QString&) override { return 0; }
+};
+} // namespace
+
+TEST_F(OrmelConfigTest, theFrameworksGlobalParams_areTheSmallerSet_withTheOutputFolder)
+{
+    FrameworkApp app;
+    EXPECT_EQ(app.switchKeys(), (QStringList{"all", "att", "demo", "help"}));
+    EXPECT_EQ(app.valueKeys(), (QStringList{"group", "paramkey", "path", "logpath", "log", "validate"}));
+    const ParamList* global = app.groupParams(ParamKey::global);
+    ASSERT_NE(global, nullptr);
+    ASSERT_EQ(global->size(), 10u);
+    const AppParam* path = app.findParam(ParamKey::path);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->name(), QStringLiteral("Output Folder"));
+    EXPECT_EQ(path->type(), QStringLiteral("folder"));
+    EXPECT_EQ(app.findParam(QStringLiteral("logpath"))->name(), QStringLiteral("Log Folder"));
+    for (const char* bridgeKey : {"inactivedate", "year", "teacher"})
+        EXPECT_EQ(app.findParam(QString::fromLatin1(bridgeKey)), nullptr) << bridgeKey;
+
+    // The same requirements, without the bridge's connection and school pages behind "run".
+    EXPECT_EQ(app.checkRequirements(QStringLiteral("run")), 1);
+    app.value(ParamKey::path) = QStringLiteral("/tmp/out");
+    EXPECT_EQ(app.checkRequirements(QStringLiteral("run")), 0);
+    EXPECT_EQ(app.checkRequirements(QStringLiteral("test")), 1);
+    app.value(ParamKey::paramkey) = QStringLiteral("path");
+    EXPECT_EQ(app.checkRequirements(QStringLiteral("params")), 0);
+    m_writer->clearMessages();
+}
