@@ -52,8 +52,7 @@ bool ExpEngine::Extract(ParamMap params, ExtractMode mode)
     m_user = Param(params, "user");
     m_password = Param(params, "pwd");
     m_schoolNumber = Param(params, "school");
-    // A text that is no date leaves the cut-off empty: the selection then uses today.
-    m_inactiveDate = XDate(m_dateFormat.CStr(), Param(params, "inactivedate").CStr());
+    SetInactiveDate(Param(params, "inactivedate"));
     m_activeCodes = Param(params, "activecodes");
     m_gradeLevels = Param(params, "gradelevels");
     m_gradeLevels.Trim();
@@ -99,6 +98,16 @@ bool ExpEngine::Extract(ParamMap params, ExtractMode mode)
 
     ExportComplete();
     return true;
+}
+
+void ExpEngine::SetInactiveDate(const XString& text)
+{
+    // A text that is no real date leaves the cut-off empty: the selection then uses today. A month or day
+    // out of range must not roll on into a date thousands of years away that selects nobody.
+    m_inactiveDate.ParseCalendarDate(m_dateFormat.CStr(), text.CStr());
+    if (m_inactiveDate.IsEmpty() && !text.IsEmpty())
+        PutLog(4, "The option inactivedate holds no valid date (" + m_dateFormat + "): " + text + "; it is ignored.",
+               "ExpEngine::Extract");
 }
 
 void ExpEngine::ExtractTables()

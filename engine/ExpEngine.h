@@ -104,6 +104,9 @@ public:
     void GetDayText(XString& value);
 
     // --- student selection: appends the run's selection to the query being built
+    // The cut-off of finished enrolments from the "inactivedate" option: a date as the export writes dates
+    // that exists in the calendar, else none (logged at level 4 when the text was not empty).
+    void SetInactiveDate(const XString& text);
     void StudentFilter(ODBCTable* students, ODBCTable* enrolments);
     void AddStatusCodes(ODBCTable* statusEntries);
     void AddGradeExclusions(ODBCTable* gradeEntries);

@@ -344,12 +344,31 @@ void XDate::Format(const char* pattern, XString& out) const
 
 bool XDate::Parse(const char* pattern, const char* text)
 {
+    int year = -1, month = -1, day = -1;
     m_day = Empty;
+    if (!ReadParts(pattern, text, year, month, day))
+        return false;
+    SetYMD(year, month, day);
+    return true;
+}
+
+bool XDate::ParseCalendarDate(const char* pattern, const char* text)
+{
+    int year = -1, month = -1, day = -1;
+    m_day = Empty;
+    if (!ReadParts(pattern, text, year, month, day) || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(month, year))
+        return false;
+    SetYMD(year, month, day);
+    return !IsEmpty();
+}
+
+bool XDate::ReadParts(const char* pattern, const char* text, int& year, int& month, int& day)
+{
     if (!pattern)
         return false;
     if (!text)
         text = "";
-    int year = -1, month = -1, day = -1;
     const YearWindow window = CurrentWindow();
     const char* p = pattern;
     const char* t = text;
@@ -402,10 +421,7 @@ bool XDate::Parse(const char* pattern, const char* text)
                 day = DigitValue(taken);
         }
     }
-    if (year < 0 || month < 0 || day < 0)
-        return false;
-    SetYMD(year, month, day);
-    return true;
+    return year >= 0 && month >= 0 && day >= 0;
 }
 
 void XDate::SetOleDate(double oleDate) noexcept

@@ -71,6 +71,9 @@ public:
     // were found, also when they make the empty date (a zero month or day); otherwise the date becomes empty.
     // A two-digit year lands in the hundred years that end 20 years after the current year.
     bool Parse(const char* pattern, const char* text);
+    // Parse for a date that must exist as given: a month outside 1..12 or a day that its month lacks (02/30)
+    // gives the empty date and false, where Parse would carry it on into later months.
+    bool ParseCalendarDate(const char* pattern, const char* text);
 
     XString FormatISO() const { return Format("YYYY-MM-DD"); }
     bool ParseISO(const char* text) { return Parse("YYYY-MM-DD", text); }
@@ -84,6 +87,9 @@ public:
     static const char* WeekdayName(int day) noexcept;
 
 private:
+    // The year, month and day that the pattern's letters find in the text; false when one is missing.
+    static bool ReadParts(const char* pattern, const char* text, int& year, int& month, int& day);
+
     int m_day = Empty;
 };
 

@@ -198,6 +198,7 @@ TEST(EngineRun, theStudentSelection_followsTheStatusCodes_theInactiveDate_orTheG
          {"--inactivedate=06/30/2014", "--activecodes=Pending"},
          {"1", "3", "5", "7", "9", "11", "21", "23", "25", "27"}},
         {"an unreadable date is no cut-off", {"--inactivedate=2014-06-30"}, currentForm},
+        {"a date that does not exist is no cut-off", {"--inactivedate=99/99/9999"}, currentForm},
         {"grade levels left out, every year and status",
          {"--gradelevels=Grade 12, K", "--activecodes=Pending", "--inactivedate=06/30/2014"},
          {"5", "7", "9", "11", "15", "17", "19", "21", "25", "27"}},

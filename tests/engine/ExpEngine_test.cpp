@@ -1,6 +1,7 @@
 #include "engine/ExpEngine.h"
 
 #include "OdbcTestConfiguration.h"
+#include "framework/LogManager.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,8 @@ public:
         EndTable();
         return sql;
     }
+
+    const XDate& InactiveDate() const { return m_inactiveDate; }
 
 protected:
     XDate Today() const override
@@ -275,5 +278,41 @@ INSERT INTO CALLBACKCASES VALUES
     {
         SCOPED_TRACE(std::string(c.callback) + " row " + std::to_string(c.row));
         EXPECT_EQ(rows[c.row].at(c.callback), c.value);
+    }
+}
+
+TEST(ExpEngine, theInactiveDate_isACalendarDateOrNone_andAnUnusableTextIsLogged)
+{
+    const struct
+    {
+        const char* text;
+        XDate expected;
+        bool logged;
+    } cases[] = {
+        {"06/30/2014", Date(2014, 6, 30), false},
+        {"02/29/2016", Date(2016, 2, 29), false},
+        {"02/30/2015", XDate(), true},
+        {"02/29/2015", XDate(), true},
+        {"13/01/2015", XDate(), true},
+        {"99/99/9999", XDate(), true},
+        {"00/10/2015", XDate(), true},
+        {"2014-06-30", XDate(), true},
+        {"", XDate(), false},
+    };
+    BufferChannel console;
+    LogManager logger(QStringLiteral("Test"), QString(), QString(), console);
+    logger.setClock([] { return QDateTime(QDate(2014, 10, 5), QTime(12, 0)); });
+    TestEngine engine;
+    engine.connectLog(&logger);
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.text);
+        console.clear();
+        engine.SetInactiveDate(row.text);
+        EXPECT_EQ(engine.InactiveDate(), row.expected);
+        EXPECT_EQ(console.data(), row.logged ? "log\tWarning      \t12:00:00\tExpEngine::Extract\tThe option "
+                                               "inactivedate holds no valid date (mm/dd/yyyy): " +
+                                                   std::string(row.text) + "; it is ignored.\n"
+                                             : "");
     }
 }

@@ -246,6 +246,30 @@ TEST(XDate, parsesByPattern)
     EXPECT_EQ(XDate("mm/dd/yyyy", "12/31/1999"), Ymd(1999, 12, 31));
 }
 
+TEST(XDate, parseCalendarDate_takesOnlyDatesThatExistAsWritten)
+{
+    struct Case
+    {
+        const char* text;
+        int year, month, day; // 0: the empty date (and false)
+    };
+    const Case cases[] = {
+        {"06/30/2014", 2014, 6, 30}, {"1/5/2026", 2026, 1, 5},  {"02/29/2016", 2016, 2, 29},
+        {"12/31/9999", 9999, 12, 31}, {"02/29/2015", 0, 0, 0},   {"02/30/2015", 0, 0, 0},
+        {"04/31/2015", 0, 0, 0},      {"13/01/2015", 0, 0, 0},   {"99/99/9999", 0, 0, 0},
+        {"00/10/2015", 0, 0, 0},      {"10/00/2015", 0, 0, 0},   {"01/05/1599", 0, 0, 0},
+        {"2014-06-30", 0, 0, 0},      {"", 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        XDate date(12345);
+        EXPECT_EQ(date.ParseCalendarDate("mm/dd/yyyy", c.text), c.year != 0);
+        EXPECT_EQ(date.Day(), c.year == 0 ? XDate::Empty : Ymd(c.year, c.month, c.day).Day())
+            << Text(date.FormatISO());
+    }
+}
+
 TEST(XDate, twoDigitYearWindowFollowsTheCurrentYear)
 {
     {
