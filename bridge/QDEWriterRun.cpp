@@ -1,10 +1,22 @@
 // The run lifecycle of QDEWriter: the start of a run, of a full export, and their ends.
 #include "bridge/QDEWriter.h"
 
+#include "foundation/XException.h"
+
 void QDEWriter::StartQDEWriter()
 {
     PutLog(7, "Starting QDE Writer", "");
-    m_globalFolder = ReadGlobalFolder(m_qdeFolder);
+    try
+    {
+        m_globalFolder = ReadGlobalFolder(m_qdeFolder);
+    }
+    catch (const XException& error)
+    {
+        // A stored value that is no usable path ("." or "./x") must not stop every later run: the folder
+        // counts as none, and the end of this run saves the state file without it.
+        m_globalFolder = XFileSpec();
+        PutLog(4, XString("Global Folder ignored: ") + error.what(), "");
+    }
     if (ConfigurationChanged())
     {
         PutLog(7, "Bridge Configuration Changed.", "");

@@ -96,3 +96,33 @@ TEST(QDEWriterRun, StartQDEWriter_anUnchangedConfigurationKeepsTheUpdateDate)
     EXPECT_TRUE(w.deletedUpdateFolders.empty());
     EXPECT_EQ(w.m_updateDate, Ymd(2014, 10, 1));
 }
+
+TEST(QDEWriterRun, StartQDEWriter_aStoredGlobalFolderThatIsNoUsablePath_countsAsNone_andIsRepairedAtTheEnd)
+{
+    for (const char* stored : {".", "..", "./x"})
+    {
+        SCOPED_TRACE(stored);
+        RunFixture run;
+        MemoryTableWriter& w = run.writer;
+        w.SaveBridgeConfig();
+        const std::string saved = ReadRawFile(run.folder / "SchoolConfig.xml");
+        const std::string good = "<GlobalFolder GlobalFolderValue=\"\"/>";
+        ASSERT_NE(saved.find(good), std::string::npos) << saved;
+        std::string edited = saved;
+        edited.replace(edited.find(good), good.size(),
+                       "<GlobalFolder GlobalFolderValue=\"" + std::string(stored) + "\"/>");
+        WriteRawFile(run.folder / "SchoolConfig.xml", edited);
+        w.ClearOutput();
+
+        EXPECT_NO_THROW(w.StartQDEWriter());
+        EXPECT_TRUE(w.m_globalFolder.IsEmpty());
+        EXPECT_TRUE(run.Contains(LogLine("Warning", "", "Global Folder ignored: No support for relative paths: " +
+                                                            std::string(stored))))
+            << w.Out();
+        // The folder is no compared setting: the rest of the start goes on as usual.
+        EXPECT_TRUE(run.Contains(LogLine("Informational", "", "Bridge Configuration Did Not Change.")));
+
+        w.SaveBridgeConfig();
+        EXPECT_EQ(ReadRawFile(run.folder / "SchoolConfig.xml"), saved);
+    }
+}

@@ -291,3 +291,32 @@ TEST(EngineRun, quotesInTheRunParameters_stayInsideTheirLiterals)
         }
     }
 }
+
+TEST(EngineRun, aStoredGlobalFolderThatIsNoUsablePath_countsAsNone_andTheStateFileIsRepaired)
+{
+    const std::string dsn = dataSource("EngineGolden", 12);
+    // "--demo" with "--att" is mode 0: only the start and the end of a run, which read and save the state file.
+    const RunOptions options{dsn, "1", "2", {"--att"}};
+    for (const char* stored : {".", "..", "./x"})
+    {
+        SCOPED_TRACE(stored);
+        BridgeProcess bridge;
+        const fs::path exportFolder = bridge.root() / "export";
+        ASSERT_EQ(runExport(bridge, exportFolder, options).exitCode, 0);
+        const std::string saved = cli::readFile(exportFolder / "SchoolConfig.xml");
+        const std::string good = "<GlobalFolder GlobalFolderValue=\"\"/>";
+        ASSERT_NE(saved.find(good), std::string::npos) << saved;
+        std::string edited = saved;
+        edited.replace(edited.find(good), good.size(),
+                       "<GlobalFolder GlobalFolderValue=\"" + std::string(stored) + "\"/>");
+        cli::writeFile(exportFolder / "SchoolConfig.xml", edited);
+
+        const ProcessResult result = runExport(bridge, exportFolder, options);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_TRUE(cli::answerLines(result.out).ends_with("bridge_complete\n")) << result.out;
+        EXPECT_NE(result.out.find("Global Folder ignored: No support for relative paths: " + std::string(stored)),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(cli::readFile(exportFolder / "SchoolConfig.xml"), saved);
+    }
+}
