@@ -37,7 +37,17 @@ QDEWriter::QDEWriter()
     AddName(m_timeFrameNames, "AttTimeFrameRef");
 }
 
-QDEWriter::~QDEWriter() = default;
+QDEWriter::~QDEWriter()
+{
+    PutLog(7, GetTimeStamp() + "QDE Writer Desctructor start", "");
+    DeleteExportRecords(&m_timeFrameNames);
+    DeleteExportRecords(&m_periodNames);
+    DeleteExportRecords(&m_headers);
+    DeleteExportColumns(&m_columns);
+    m_currentHeader = nullptr;
+    m_currentColumn = nullptr;
+    PutLog(7, GetTimeStamp() + "QDE Writer Destructor end", "");
+}
 
 XString QDEWriter::CurrentValue(SchoolSetting setting)
 {

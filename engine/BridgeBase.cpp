@@ -89,11 +89,11 @@ BridgeBase::BridgeBase(const TaskFactory& createTask) : OrmelConfig(createTask)
 
 BridgeBase::~BridgeBase()
 {
-    // The task goes with the process, after the command has ended: what its destructors log is no host line
-    // and belongs to no run's log.
+    // The task goes with the process, after the command has answered the host: what its destructors log
+    // goes to the log file alone, never to the host.
     if (m_task)
     {
-        m_task->connectLog(nullptr);
+        m_task->connectLog(m_logger, MessageSignals::LogRouting::FileOnly);
         m_task->connectWriter(nullptr, MessageSignals::Routing::Task);
     }
 }

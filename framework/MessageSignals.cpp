@@ -11,8 +11,12 @@ void MessageSignals::connectWriter(OrmelMessageWriter* writer, Routing routing)
 
 void MessageSignals::writeLog(int logLevel, const QString& message, const QString& method) const
 {
-    if (m_logReceiver)
+    if (!m_logReceiver)
+        return;
+    if (m_logRouting == LogRouting::Outputs)
         m_logReceiver->log(logLevel, message, method);
+    else if (m_logReceiver->outputMask() & LogManager::fileOutput)
+        m_logReceiver->logToOutput(logLevel, LogManager::fileOutput, message, method);
 }
 
 void MessageSignals::writeVersion(const QString& alias, const QString& version, const QString& minversion,

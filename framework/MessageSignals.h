@@ -19,8 +19,21 @@ public:
         Task,
     };
 
-    void connectLog(LogManager* logger) { m_logReceiver = logger; }
+    // Where the logger writes the log lines: to the outputs its mask selects, or to its file alone.
+    enum class LogRouting
+    {
+        Outputs,
+        FileOnly,
+    };
+
+    void connectLog(LogManager* logger, LogRouting routing = LogRouting::Outputs)
+    {
+        m_logReceiver = logger;
+        m_logRouting = routing;
+    }
     void connectWriter(OrmelMessageWriter* writer, Routing routing);
+
+    LogManager* logReceiver() const { return m_logReceiver; }
 
     void writeLog(int logLevel, const QString& message, const QString& method) const;
     void writeVersion(const QString& alias, const QString& version, const QString& minversion,
@@ -60,6 +73,7 @@ private:
     OrmelMessageWriter* fullWriter() const { return m_routing == Routing::All ? m_hostReceiver : nullptr; }
 
     LogManager* m_logReceiver = nullptr;
+    LogRouting m_logRouting = LogRouting::Outputs;
     OrmelMessageWriter* m_hostReceiver = nullptr;
     Routing m_routing = Routing::All;
 };

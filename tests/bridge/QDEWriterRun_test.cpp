@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace
 {
 struct RunFixture
@@ -125,4 +127,22 @@ TEST(QDEWriterRun, StartQDEWriter_aStoredGlobalFolderThatIsNoUsablePath_countsAs
         w.SaveBridgeConfig();
         EXPECT_EQ(ReadRawFile(run.folder / "SchoolConfig.xml"), saved);
     }
+}
+
+TEST(QDEWriterRun, theDestructor_logsItsStartAndItsEnd_withATimeStamp)
+{
+    BufferChannel console;
+    LogManager logger(QStringLiteral("Test"), QString(), QString(), console);
+    logger.setClock([] { return QDateTime(QDate(2014, 10, 5), QTime(12, 0)); });
+    {
+        MemoryTableWriter w;
+        w.StartTable("Students", "Students.qef", 0);
+        w.AddHeaderField("StdRef", nullptr, nullptr, nullptr, nullptr);
+        w.connectLog(&logger);
+    }
+    const QString stamp = QStringLiteral("\\d\\d/\\d\\d/\\d{4}\\|\\d\\d:\\d\\d:\\d\\d ");
+    const QRegularExpression expected(QRegularExpression::anchoredPattern(
+        "log\tInformational\t12:00:00\t\t" + stamp + "QDE Writer Desctructor start\n" +
+        "log\tInformational\t12:00:00\t\t" + stamp + "QDE Writer Destructor end\n"));
+    EXPECT_TRUE(expected.match(QString::fromStdString(console.data())).hasMatch()) << console.data();
 }

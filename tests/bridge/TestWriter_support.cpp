@@ -8,7 +8,13 @@ TestWriter::TestWriter()
     connectWriter(&m_writer, Routing::Task);
 }
 
-TestWriter::~TestWriter() = default;
+TestWriter::~TestWriter()
+{
+    // The base destructors log: their lines must not reach this object's logger and output, which go first.
+    if (logReceiver() == &m_logger)
+        connectLog(nullptr);
+    connectWriter(nullptr, Routing::Task);
+}
 
 bool TestWriter::Extract(ParamMap params, ExtractMode mode)
 {

@@ -128,8 +128,40 @@ TEST(RunLog, secondRunOfTheDay_appendsAndLogPathWins)
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(second.starts_with(first));
     EXPECT_GT(second.size(), first.size());
-    // The export folder receives a copy of the run's log, replaced by each run.
-    EXPECT_EQ(cli::readFile(exportFolder / logName("1")), second);
+    // The export folder receives a copy of the run's log, replaced by each run; only the task's end follows it
+    // in the log.
+    const std::string copy = cli::readFile(exportFolder / logName("1"));
+    EXPECT_TRUE(second.starts_with(copy));
+    EXPECT_TRUE(cli::matches(second.substr(copy.size()), "([^\r\n]* : [^\r\n]*Des(c)?tructor[^\r\n]*\r\n)+"))
+        << second.substr(copy.size());
+}
+
+TEST(RunLog, theTasksEnd_goesToTheLogFileAlone_afterTheCommandHasAnswered)
+{
+    for (const char* option : {"--log=on", "--log=fileoff"})
+    {
+        SCOPED_TRACE(option);
+        BridgeProcess bridge;
+        const fs::path exportFolder = bridge.root() / "export";
+        const fs::path logFolder = bridge.root() / "logs";
+        std::vector<std::string> args = runArguments(exportFolder);
+        args.push_back("--logpath=" + logFolder.string());
+        args.push_back(option);
+        const ProcessResult result = bridge.run(args);
+        for (const std::string& output : {result.out, result.err})
+            EXPECT_FALSE(cli::matches(output, "(?s).*QDE Writer Des(c)?tructor.*")) << output;
+        const std::string log = cli::readFile(logFolder / logName("1"));
+        const std::string stamp = "\\d\\d/\\d\\d/\\d{4}\\|\\d\\d:\\d\\d:\\d\\d ";
+        const bool fileLines = std::string(option) == "--log=on";
+        EXPECT_EQ(cli::matches(log, "(?s).*\r\nEducation Edge:\\d\\d:\\d\\d:\\d\\d: Informational : " + stamp +
+                                        "QDE Writer Desctructor start\r\n"
+                                        "Education Edge:\\d\\d:\\d\\d:\\d\\d: Informational : " +
+                                        stamp + "QDE Writer Destructor end\r\n"),
+                  fileLines)
+            << log;
+        // The copy in the export folder was taken when the run ended.
+        EXPECT_FALSE(cli::matches(cli::readFile(exportFolder / logName("1")), "(?s).*QDE Writer Des(c)?tructor.*"));
+    }
 }
 
 TEST(RunLog, rotation_keepsTheSevenNewestOfExactlyItsOwnName)
