@@ -211,7 +211,7 @@ TEST(Recordset, getChunkReadsLongValuesPieceByPiece)
         Recordset rs;
         rs.SetCursorLocation(adUseClient);
         rs.setSpillThreshold(threshold);
-        rs.Open("SELECT PHOTO FROM EA7RECORDS WHERE EA7RECORDSID = 1", *connection);
+        rs.Open("SELECT PHOTO FROM EA7RECORDS ORDER BY LENGTH(PHOTO) DESC, EA7RECORDSID LIMIT 1", *connection);
         const Field photo = rs.Fields().Item(0);
         const std::vector<std::uint8_t> whole = photo.Value().bytes();
         ASSERT_EQ(static_cast<std::int64_t>(whole.size()), photo.ActualSize());
@@ -219,7 +219,8 @@ TEST(Recordset, getChunkReadsLongValuesPieceByPiece)
         for (Variant chunk = photo.GetChunk(1000); !chunk.isNull(); chunk = photo.GetChunk(1000))
             pieces.insert(pieces.end(), chunk.bytes().begin(), chunk.bytes().end());
         EXPECT_EQ(pieces, whole);
-        EXPECT_EQ(whole[0], 0x89);
+        // Read in several chunks.
+        EXPECT_GT(whole.size(), 1000u);
     }
 }
 
