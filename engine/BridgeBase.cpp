@@ -1,8 +1,7 @@
 #include "engine/BridgeBase.h"
 
+#include "framework/HostSchool.h"
 #include "framework/ParamKey.h"
-
-#include <QDomElement>
 
 namespace
 {
@@ -98,7 +97,7 @@ BridgeBase::~BridgeBase()
     }
 }
 
-void BridgeBase::defaultsForSchool(const QDomElement& school)
+void BridgeBase::defaultsForSchool(const HostSchool& school)
 {
     for (const SchoolSetting& setting : schoolSettings)
         writeSettingIncrement(QStringLiteral("setting"), QString::fromLatin1(setting.group),

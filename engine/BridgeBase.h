@@ -22,7 +22,7 @@ public:
     // The bridge has no district list: nothing is sent.
     int returnDistrictList(const QString& key) override;
     // Six "setting" lines from the school element's attributes, absent ones empty.
-    void defaultsForSchool(const QDomElement& school) override;
+    void defaultsForSchool(const HostSchool& school) override;
 
 private:
     // The engine behind the commands; null when the task is another kind.

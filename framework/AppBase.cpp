@@ -1,16 +1,17 @@
 #include "framework/AppBase.h"
 
 #include "framework/GlobalParam.h"
+#include "framework/HostSchool.h"
 #include "framework/LogManager.h"
 #include "framework/OrmelMessageWriter.h"
 #include "framework/ParamKey.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 namespace
 {
@@ -20,6 +21,9 @@ const QString endProgress = QStringLiteral("end_progress");
 const QString handlerMethod = QStringLiteral("AppBase::qMessageOutput");
 const QString hostFolderName = QStringLiteral("Lumenor");
 const QString hostConfigFileName = QStringLiteral("QxConfig.xml");
+// The host's configuration nests a few levels; a file nested deeper is taken as malformed, which also bounds
+// what the reader keeps of the open elements.
+constexpr qint64 maxHostConfigDepth = 1000;
 
 // Where Qt's messages are reported; set when the handler is installed.
 LogManager* s_handlerLogger = nullptr;
@@ -576,7 +580,7 @@ int AppBase::validateCommand(int code)
     return cannedProgress(code);
 }
 
-void AppBase::defaultsForSchool(const QDomElement&) {}
+void AppBase::defaultsForSchool(const HostSchool&) {}
 
 void AppBase::reportAppProblem(const QString& message)
 {
@@ -785,35 +789,52 @@ int AppBase::commandDefaults()
         writeProgress(endProgress);
         return 1;
     }
-    QDomDocument document;
-    QString parseError;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(&input, true, &parseError, &line, &column))
+    // Read as a stream, so that time and memory grow only with the file. As with a whole document, nothing is
+    // answered before the end of the file has been read without an error.
+    QXmlStreamReader reader(&input);
+    std::vector<HostSchool> schools;
+    qint64 depth = 0;
+    bool validRoot = false;
+    while (!reader.atEnd())
+    {
+        reader.readNext();
+        if (reader.isStartElement())
+        {
+            // Element names count without their namespace prefix.
+            if (++depth > maxHostConfigDepth)
+                reader.raiseError(
+                    QStringLiteral("Elements nest deeper than %1 levels.").arg(maxHostConfigDepth));
+            else if (depth == 1)
+                validRoot = reader.name() == QStringLiteral("QxSchoolConfFile");
+            else if (validRoot && reader.name() == QStringLiteral("QxSchoolConf"))
+                schools.emplace_back(reader.attributes());
+        }
+        else if (reader.isEndElement())
+            --depth;
+    }
+    if (reader.hasError())
     {
         writeLog(8,
                  QCoreApplication::translate("AppBase", "XML parse error at line %1, column %2: %3")
-                     .arg(line)
-                     .arg(column)
-                     .arg(parseError),
+                     .arg(reader.lineNumber())
+                     .arg(reader.columnNumber())
+                     .arg(reader.errorString()),
                  method);
         emptyProgressBlock();
         return 1;
     }
-    const QDomElement root = document.documentElement();
-    if (root.isNull() || root.tagName() != QStringLiteral("QxSchoolConfFile"))
+    if (!validRoot)
     {
         writeLog(8, QStringLiteral("The file is not a valid QxConfig.xml file.  May be empty."), method);
         emptyProgressBlock();
         return 1;
     }
 
-    const QDomNodeList schools = root.elementsByTagName(QStringLiteral("QxSchoolConf"));
-    writeProgress(startProgress, schools.size());
-    for (int i = 0; i < schools.size(); ++i)
+    writeProgress(startProgress, static_cast<int>(schools.size()));
+    for (const HostSchool& school : schools)
     {
         writeSetting(QStringLiteral("start_setting"));
-        defaultsForSchool(schools.item(i).toElement());
+        defaultsForSchool(school);
         afterSchoolDefaults();
         writeSetting(QStringLiteral("end_setting"));
     }

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
+class HostSchool;
 class LogManager;
-class QDomElement;
 
 // The records of one parameter group, in registration order.
 using ParamList = std::vector<std::unique_ptr<AppParam>>;
@@ -68,7 +68,7 @@ public:
     virtual int validateDefaults(int code);
     virtual int validateCommand(int code);
     // The per-school hook of "defaults": the setting lines of one school element of the host's configuration.
-    virtual void defaultsForSchool(const QDomElement& school);
+    virtual void defaultsForSchool(const HostSchool& school);
     // An "error" line with the key "App Problem".
     virtual void reportAppProblem(const QString& message);
     // A sub-folder that the "defaults" search also enters below each host folder; empty keeps the folder.

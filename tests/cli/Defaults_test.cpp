@@ -179,3 +179,109 @@ TEST(Defaults, aPathToAnExistingFolder_receivesTheStatusFiles)
                              "\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}\tFailed\tFailed retrieving default "
                              "settings.\r\n"));
 }
+
+namespace
+{
+// The six setting lines of a school with only a school number.
+std::string numberedSchool(const std::string& number)
+{
+    return "start_setting\n"
+           "setting\tdefault\tpath\t\n"
+           "setting\tconnection\tdsn\t\n"
+           "setting\tconnection\tuser\t\n"
+           "setting\tconnection\tpwdencode\t\n"
+           "setting\tschool\tdistrict\t\n"
+           "setting\tschool\tschool\t" +
+           number + "\nend_setting\n";
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string result;
+    result.reserve(text.size() * static_cast<std::size_t>(times));
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// A configuration file and what "defaults" answers for it.
+struct ConfigurationCase
+{
+    const char* name;
+    std::string content;
+    std::string answer;
+    int exitCode;
+};
+
+void expectAnswers(const std::vector<ConfigurationCase>& cases)
+{
+    for (const ConfigurationCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BridgeProcess bridge;
+        const fs::path file = bridge.root() / "QxConfig.xml";
+        cli::writeFile(file, c.content);
+        const ProcessResult result = bridge.run({"defaults", "--path=" + file.string()});
+        EXPECT_EQ(result.out, c.answer);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exitCode, c.exitCode);
+    }
+}
+} // namespace
+
+// Time and memory stay in proportion to the file: elements nested deeper than 1000 levels make the file
+// malformed, closed or not, and are not read further; many elements side by side are read.
+TEST(Defaults, deepAndLargeFiles_areReadInOnePass)
+{
+    const std::string school = "<QxSchoolConf SchoolNumber=\"7\"/>";
+    const auto nested = [&school](int levels, bool closed)
+    {
+        return "<QxSchoolConfFile>" + repeated("<a>", levels) + school +
+               (closed ? repeated("</a>", levels) + "</QxSchoolConfFile>" : "");
+    };
+    const std::string oneSchool = "start_progress\t1\n" + numberedSchool("7") + "end_progress\n";
+    expectAnswers({
+        {"a school 1000 levels deep", nested(998, true), oneSchool, 0},
+        {"a school 1001 levels deep", nested(999, true), emptyProgress, 1},
+        {"100000 levels", nested(100000, true), emptyProgress, 1},
+        {"1000000 levels never closed", nested(1000000, false), emptyProgress, 1},
+        {"1000000 elements side by side",
+         "<QxSchoolConfFile>" + repeated("<a/>", 1000000) + school + "</QxSchoolConfFile>", oneSchool, 0},
+    });
+}
+
+// The file is read as one document: nothing is answered before all of it is read, schools come in document
+// order at any depth, names count without their namespace prefix (of two attributes that differ only in it,
+// the later one), and the document type's entities and attribute defaults apply.
+TEST(Defaults, theFileIsReadAsOneDocument)
+{
+    expectAnswers({
+        {"malformed after the schools",
+         "<QxSchoolConfFile><QxSchoolConf SchoolNumber=\"1\"/><Group></QxSchoolConfFile>", emptyProgress, 1},
+        {"a second root element",
+         "<QxSchoolConfFile><QxSchoolConf SchoolNumber=\"1\"/></QxSchoolConfFile><QxSchoolConfFile/>",
+         emptyProgress, 1},
+        {"an undeclared prefix", "<QxSchoolConfFile><x:QxSchoolConf SchoolNumber=\"1\"/></QxSchoolConfFile>",
+         emptyProgress, 1},
+        {"schools inside schools",
+         "<QxSchoolConfFile><QxSchoolConf SchoolNumber=\"1\"><QxSchoolConf SchoolNumber=\"2\"/>"
+         "</QxSchoolConf><QxSchoolConf SchoolNumber=\"3\"/></QxSchoolConfFile>",
+         "start_progress\t3\n" + numberedSchool("1") + numberedSchool("2") + numberedSchool("3") +
+             "end_progress\n",
+         0},
+        {"a school element as the root", "<QxSchoolConf SchoolNumber=\"1\"/>", emptyProgress, 1},
+        {"namespace prefixes",
+         "<h:QxSchoolConfFile xmlns:h=\"urn:host\" xmlns:s=\"urn:school\">"
+         "<s:QxSchoolConf s:SchoolNumber=\"4\"/>"
+         "<QxSchoolConf h:SchoolNumber=\"8\" SchoolNumber=\"5\"/>"
+         "<QxSchoolConf SchoolNumber=\"5\" h:SchoolNumber=\"6\"/></h:QxSchoolConfFile>",
+         "start_progress\t3\n" + numberedSchool("4") + numberedSchool("5") + numberedSchool("6") +
+             "end_progress\n",
+         0},
+        {"entities and defaults of the document type",
+         "<!DOCTYPE QxSchoolConfFile [<!ENTITY n \"1&#50;\">"
+         "<!ATTLIST QxSchoolConf SchoolNumber CDATA \"9\">]>"
+         "<QxSchoolConfFile><QxSchoolConf SchoolNumber=\"&n;\"/><QxSchoolConf/></QxSchoolConfFile>",
+         "start_progress\t2\n" + numberedSchool("12") + numberedSchool("9") + "end_progress\n", 0},
+    });
+}
