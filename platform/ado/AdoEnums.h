@@ -116,6 +116,7 @@ inline constexpr std::uint32_t ErrorsInCommand = 0x80040E14; // syntax and name 
 inline constexpr std::uint32_t NoTable = 0x80040E37;
 inline constexpr std::uint32_t ErrorsOccurred = 0x80040E21;  // a value that could not be converted
 inline constexpr std::uint32_t Timeout = 0x80040E31;
+inline constexpr std::uint32_t InvalidArgument = 0x800A0BB9; // arguments of the wrong kind or out of range
 inline constexpr std::uint32_t NoCurrentRecord = 0x800A0BCD;
 inline constexpr std::uint32_t ItemNotFound = 0x800A0CC1;
 inline constexpr std::uint32_t ObjectClosed = 0x800A0E78;

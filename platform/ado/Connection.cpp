@@ -7,6 +7,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+
 namespace platform::ado
 {
 namespace
@@ -18,6 +20,26 @@ std::vector<SQLWCHAR> wideOf(std::string_view ansi)
     std::vector<SQLWCHAR> out(wide.begin(), wide.end());
     out.push_back(0);
     return out;
+}
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the connection's current database is the one asked for (letter case ignored, as servers compare
+// database names).
+bool selectsDatabase(const OdbcHandle& dbc, const std::string& database)
+{
+    SQLWCHAR name[256] = {};
+    SQLINTEGER length = 0;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttrW(dbc.get(), SQL_ATTR_CURRENT_CATALOG, name,
+                                          sizeof name - sizeof name[0], &length)))
+        return false;
+    const std::size_t count = std::min<std::size_t>(length > 0 ? length / sizeof(SQLWCHAR) : 0, 255);
+    const std::string current = utf16ToAnsi(std::u16string(name, name + count));
+    return std::equal(current.begin(), current.end(), database.begin(), database.end(),
+                      [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
 }
 
 ComError closedError()
@@ -68,24 +90,57 @@ void Connection::Open(std::string_view connectionString, std::string_view user, 
     if (m_connected)
         throw openError();
     m_errors.clear();
-    std::string odbc = toOdbcConnectionString(connectionString);
-    if (!user.empty())
-        odbc.append("UID=").append(quoteOdbcValue(user)).append(";");
-    if (!password.empty())
-        odbc.append("PWD=").append(quoteOdbcValue(password)).append(";");
+    OdbcLogin login = toOdbcLogin(connectionString);
+    if (!user.empty() || !password.empty())
+    {
+        if (!login.odbcString.empty())
+            throw ComError(hr::InvalidArgument, "ADODB.Connection",
+                           "A user and a password are taken only with the MSDASQL provider.");
+        login.user = user;
+        login.password = password;
+    }
 
     // Both attributes are hints: a driver that does not support them still connects, as ADO's would.
     SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_connectionTimeout)), 0);
     if (m_mode == adModeRead)
         SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    if (login.database)
+    {
+        std::vector<SQLWCHAR> catalog = wideOf(*login.database);
+        if (!SQL_SUCCEEDED(
+                SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_CURRENT_CATALOG, catalog.data(), SQL_NTS)))
+            throw odbcError(m_dbc, "select the database", &m_errors);
+    }
 
-    std::vector<SQLWCHAR> wide = wideOf(odbc);
-    // The completed string echoes the password, so it is not asked for.
-    const SQLRETURN rc = SQLDriverConnectW(m_dbc.get(), nullptr, wide.data(), SQL_NTS, nullptr, 0, nullptr,
-                                           SQL_DRIVER_NOPROMPT);
-    std::fill(wide.begin(), wide.end(), 0);
-    std::fill(odbc.begin(), odbc.end(), '\0');
+    // User and password go only as SQLConnect's arguments. A driver reads a connection string by its own
+    // rules of quoting, so a value in one could close its quotes and add attributes.
+    SQLRETURN rc = SQL_ERROR;
+    const bool trusted = login.trustedConnection && login.user.empty() && login.password.empty();
+    if (!login.odbcString.empty() || trusted)
+    {
+        const std::string text =
+            trusted ? "DSN=" + quoteOdbcValue(login.dataSource) +
+                          ";Trusted_Connection=" + quoteOdbcValue(*login.trustedConnection) + ";"
+                    : login.odbcString;
+        std::vector<SQLWCHAR> wide = wideOf(text);
+        // The completed string is not asked for: it may echo what the data source holds.
+        rc = SQLDriverConnectW(m_dbc.get(), nullptr, wide.data(), SQL_NTS, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT);
+    }
+    else
+    {
+        std::vector<SQLWCHAR> source = wideOf(login.dataSource);
+        std::vector<SQLWCHAR> userName = wideOf(login.user);
+        std::vector<SQLWCHAR> secret = wideOf(login.password);
+        // Lengths given: the driver manager's conversion of a NUL-terminated argument reads past its end.
+        const auto length = [](const std::vector<SQLWCHAR>& text)
+        { return static_cast<SQLSMALLINT>(text.size() - 1); };
+        rc = SQLConnectW(m_dbc.get(), source.data(), length(source), userName.data(), length(userName),
+                         secret.data(), length(secret));
+        std::fill(secret.begin(), secret.end(), 0);
+    }
+    std::fill(login.password.begin(), login.password.end(), '\0');
     if (!SQL_SUCCEEDED(rc))
         throw odbcError(m_dbc, "connect", &m_errors);
     m_connected = true;
@@ -96,6 +151,16 @@ void Connection::Open(std::string_view connectionString, std::string_view user, 
     if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc.get(), SQL_DBMS_NAME, name, sizeof name, &length)))
         m_dbmsName = utf16ToAnsi(std::u16string(name, name + std::min<std::size_t>(length / sizeof(SQLWCHAR), 255)));
     m_sqliteStandIn = isSqliteDbms(m_dbmsName);
+
+    if (login.database && !selectsDatabase(m_dbc, *login.database))
+    {
+        // A driver without databases (the SQLite driver among them) ignores the choice: the data source's
+        // own database must not be read in its place.
+        SQLDisconnect(m_dbc.get());
+        m_connected = false;
+        throw ComError(hr::Unspecified, "ODBC",
+                       "The data source did not open the database \"" + *login.database + "\".");
+    }
 
     if (isSqlServerDbms(m_dbmsName))
     {

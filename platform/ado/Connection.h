@@ -37,9 +37,10 @@ public:
     long CommandTimeout() const { return m_commandTimeout; }
     void SetCommandTimeout(long seconds);
 
-    // Connects with an ADO connection string (see toOdbcConnectionString); a non-empty user or password is
-    // added as UID and PWD. After connecting to SQL Server it sends SET DATEFORMAT ymd. Throws ComError; the
-    // connection string is never part of the error.
+    // Connects with an ADO connection string (see toOdbcLogin); a non-empty user or password takes the place
+    // of the string's. User and password reach the driver manager as SQLConnect's arguments, the database as
+    // the current catalog, which the driver must then report. After connecting to SQL Server it sends SET
+    // DATEFORMAT ymd. Throws ComError; the connection string is never part of the error.
     void Open(std::string_view connectionString, std::string_view user = {}, std::string_view password = {},
               long options = 0);
     // ComError adErrObjectClosed when not open.

@@ -86,13 +86,17 @@ std::string quoteOdbcValue(std::string_view value)
     return quoted;
 }
 
-std::string toOdbcConnectionString(std::string_view text)
+OdbcLogin toOdbcLogin(std::string_view text)
 {
+    OdbcLogin login;
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
     if (!startsWithKey(text, pos, kKeys[Provider]))
-        return std::string(text);
+    {
+        login.odbcString = text;
+        return login;
+    }
 
     std::array<std::optional<std::string_view>, KeyCount> values;
     int current = Provider;
@@ -136,18 +140,14 @@ std::string toOdbcConnectionString(std::string_view text)
     if (!equalsNoCase(provider, "MSDASQL") && !equalsNoCase(provider, "MSDASQL.1"))
         throw providerError(provider);
 
-    std::string odbc;
-    const auto add = [&odbc, &values](Key key, std::string_view odbcKey) {
-        if (values[key])
-            odbc.append(odbcKey).append("=").append(quoteOdbcValue(*values[key])).append(";");
-    };
-    add(DataSource, "DSN");
-    add(Database, "DATABASE");
-    add(UserId, "UID");
-    add(Password, "PWD");
+    login.dataSource = values[DataSource].value_or("");
+    if (values[Database])
+        login.database = std::string(*values[Database]);
+    login.user = values[UserId].value_or("");
+    login.password = values[Password].value_or("");
     if (values[TrustedConnection])
-        odbc.append("Trusted_Connection=").append(quoteOdbcValue(*values[TrustedConnection])).append(";");
-    return odbc;
+        login.trustedConnection = std::string(*values[TrustedConnection]);
+    return login;
 }
 
 } // namespace platform::ado

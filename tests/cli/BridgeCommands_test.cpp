@@ -103,6 +103,47 @@ TEST(BridgeCommands, testConnection_succeedsOnlyWithAReachableSourceThatHasSchoo
     }
 }
 
+// A user or password that would close a braced value in a connection string and add an attribute (the
+// SQLite driver then opened, and created, the file it names) connects as any other login, and the password
+// shows on no line.
+TEST(BridgeCommands, testConnection_withSeparatorsInUserAndPassword_addsNoAttribute)
+{
+    const std::string dsn = dataSource("CommandsGood");
+    struct Case
+    {
+        const char* name;
+        std::string user;
+        std::string password; // "@" stands for the planted file's path
+    };
+    const Case cases[] = {
+        {"password closing its braces", "tester", "pw7};DATABASE=@;{"},
+        {"user closing its braces", "a};DATABASE=@;{", "pw7"},
+        {"semicolons, braces and equals signs", "u;{=}", "pw7;DATABASE=@;}={"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BridgeProcess bridge;
+        const fs::path planted = bridge.root() / "planted.db";
+        const auto withPath = [&planted](std::string text)
+        {
+            for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@'))
+                text.replace(at, 1, planted.string());
+            return text;
+        };
+        const std::string password = withPath(c.password);
+        const ProcessResult result = bridge.run({"test", "--group=connection", "--dsn=" + dsn,
+                                                 "--user=" + withPath(c.user), "--pwd=" + password});
+        EXPECT_EQ(cli::answerLines(result.out), "start_progress\t0\ninc_progress\tBeginning test...\n"
+                                                "test\tconnection\tsuccess\tConnection Successful.\n"
+                                                "end_progress\n");
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_FALSE(fs::exists(planted));
+        const std::string secret = password.substr(0, password.find(';'));
+        EXPECT_EQ((result.out + result.err).find(secret), std::string::npos) << result.out;
+    }
+}
+
 TEST(BridgeCommands, testSchool_looksTheNumberUpInSchools)
 {
     struct Case

@@ -7,46 +7,67 @@
 
 using namespace platform::ado;
 
-TEST(ConnectionString, msdasqlFormBecomesOdbcAttributes)
+// The parts of the MSDASQL form; user and password are whole values, whatever they hold.
+TEST(ConnectionString, msdasqlFormGivesItsParts)
 {
     struct Case
     {
         const char* name;
         const char* ado;
-        const char* odbc;
+        OdbcLogin login;
     };
+    const std::nullopt_t none = std::nullopt;
     const Case cases[] = {
-        {"user and password", "Provider=MSDASQL;Persist Security Info=False;Data Source=School;User ID=sa;Password=pw;",
-         "DSN=School;UID=sa;PWD=pw;"},
-        {"user without password", "Provider=MSDASQL;Persist Security Info=False;Data Source=School;User ID=sa;",
-         "DSN=School;UID=sa;"},
-        {"no user: trusted", "Provider=MSDASQL;Persist Security Info=False;Data Source=School;Trusted_Connection=yes;",
-         "DSN=School;Trusted_Connection=yes;"},
-        {"database part", "Provider=MSDASQL;Persist Security Info=False;Data Source=School;Database=EE7;User ID=sa;Password=pw;",
-         "DSN=School;DATABASE=EE7;UID=sa;PWD=pw;"},
-        {"database, trusted", "Provider=MSDASQL;Persist Security Info=False;Data Source=dsn ;Database=my db;Trusted_Connection=yes;",
-         "DSN=dsn ;DATABASE=my db;Trusted_Connection=yes;"},
+        {"user and password",
+         "Provider=MSDASQL;Persist Security Info=False;Data Source=School;User ID=sa;Password=pw;",
+         {"", "School", "sa", "pw", none, none}},
+        {"user without password",
+         "Provider=MSDASQL;Persist Security Info=False;Data Source=School;User ID=sa;",
+         {"", "School", "sa", "", none, none}},
+        {"no user: trusted",
+         "Provider=MSDASQL;Persist Security Info=False;Data Source=School;Trusted_Connection=yes;",
+         {"", "School", "", "", none, "yes"}},
+        {"database part",
+         "Provider=MSDASQL;Persist Security Info=False;Data Source=School;Database=EE7;User "
+         "ID=sa;Password=pw;",
+         {"", "School", "sa", "pw", "EE7", none}},
+        {"database, trusted",
+         "Provider=MSDASQL;Persist Security Info=False;Data Source=dsn ;Database=my "
+         "db;Trusted_Connection=yes;",
+         {"", "dsn ", "", "", "my db", "yes"}},
         {"password with semicolons and braces",
          "Provider=MSDASQL;Persist Security Info=False;Data Source=School;User ID=sa;Password=a;b{c}d;",
-         "DSN=School;UID=sa;PWD={a;b{c}}d};"},
+         {"", "School", "sa", "a;b{c}d", none, none}},
         {"password that tries to add an attribute",
-         "Provider=MSDASQL;Persist Security Info=False;Data Source=School;User ID=sa;Password=x;Database=/tmp/other.db;",
-         "DSN=School;UID=sa;PWD={x;Database=/tmp/other.db};"},
-        {"password ending in a semicolon", "Provider=MSDASQL;Data Source=School;User ID=sa;Password=ab;;",
-         "DSN=School;UID=sa;PWD={ab;};"},
-        {"user name with a semicolon", "Provider=MSDASQL;Data Source=School;User ID=a;b;Password=pw;",
-         "DSN=School;UID={a;b};PWD=pw;"},
-        {"database with braces", "Provider=MSDASQL;Data Source=School;Database={x};User ID=sa;",
-         "DSN=School;DATABASE={{x}}};UID=sa;"},
-        {"keys in other letter case", "provider=msdasql;data source=School;user id=sa;password=pw;",
-         "DSN=School;UID=sa;PWD=pw;"},
-        {"provider with version", "Provider=MSDASQL.1;Data Source=School;", "DSN=School;"},
-        {"plain ODBC string passes", "DSN=School;UID=sa;PWD=pw;", "DSN=School;UID=sa;PWD=pw;"},
+         "Provider=MSDASQL;Persist Security Info=False;Data Source=School;User "
+         "ID=sa;Password=x};Database=/tmp/o.db;{;",
+         {"", "School", "sa", "x};Database=/tmp/o.db;{", none, none}},
+        {"password ending in a semicolon",
+         "Provider=MSDASQL;Data Source=School;User ID=sa;Password=ab;;",
+         {"", "School", "sa", "ab;", none, none}},
+        {"user name with a semicolon",
+         "Provider=MSDASQL;Data Source=School;User ID=a;b;Password=pw;",
+         {"", "School", "a;b", "pw", none, none}},
+        {"keys in other letter case",
+         "provider=msdasql;data source=School;user id=sa;password=pw;",
+         {"", "School", "sa", "pw", none, none}},
+        {"provider with version",
+         "Provider=MSDASQL.1;Data Source=School;",
+         {"", "School", "", "", none, none}},
+        {"plain ODBC string passes",
+         "DSN=School;UID=sa;PWD=pw;",
+         {"DSN=School;UID=sa;PWD=pw;", "", "", "", none, none}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(toOdbcConnectionString(c.ado), c.odbc);
+        const OdbcLogin login = toOdbcLogin(c.ado);
+        EXPECT_EQ(login.odbcString, c.login.odbcString);
+        EXPECT_EQ(login.dataSource, c.login.dataSource);
+        EXPECT_EQ(login.user, c.login.user);
+        EXPECT_EQ(login.password, c.login.password);
+        EXPECT_EQ(login.database, c.login.database);
+        EXPECT_EQ(login.trustedConnection, c.login.trustedConnection);
     }
 }
 
@@ -58,7 +79,7 @@ TEST(ConnectionString, otherProvidersFailWithoutShowingTheString)
         SCOPED_TRACE(text);
         try
         {
-            toOdbcConnectionString(text);
+            toOdbcLogin(text);
             FAIL() << "no error";
         }
         catch (const ComError& e)

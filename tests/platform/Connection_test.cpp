@@ -4,8 +4,11 @@
 #include "fixtures/OdbcTestConfiguration.h"
 #include "platform/ado/ComError.h"
 #include "platform/ado/Recordset.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace platform::ado;
 using fixtures::OdbcTestConfiguration;
@@ -83,6 +86,78 @@ TEST(Connection, passwordWithSeparatorsConnectsAndIsNeverShown)
     {
         EXPECT_EQ(allText(e, missing).find("Pa;ss"), std::string::npos);
         EXPECT_EQ(allText(e, missing).find("9731"), std::string::npos);
+    }
+}
+
+// User and password reach the driver manager as arguments, never inside a string that the driver parses:
+// values that would close a braced value and add an attribute (a DATABASE that makes the SQLite driver open,
+// and create, another file) connect as any other login would.
+TEST(Connection, userAndPasswordWithSeparatorsAddNoAttribute)
+{
+    OdbcTestConfiguration::instance().sourceDatabase();
+    const TempFolder folder("tarvex-login");
+    const std::string planted = folder / "planted.db";
+    struct Case
+    {
+        const char* name;
+        std::string user;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"password closing its braces", "tester", "a};DATABASE=" + planted + ";{"},
+        {"user closing its braces", "a};DATABASE=" + planted + ";{", "pw"},
+        {"doubled closing braces", "u}}", "p}}};DATABASE=" + planted + ";"},
+        {"semicolons", "u;DATABASE=" + planted, "p;DATABASE=" + planted + ";"},
+        {"opening braces", "{u", "{p};DATABASE=" + planted},
+        {"equals signs", "=u=", "DATABASE=" + planted},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Connection connection;
+        connection.SetMode(adModeRead);
+        connection.Open(OdbcTestConfiguration::adoConnectionString(OdbcTestConfiguration::kSourceDsn, c.user,
+                                                                   c.password));
+        ASSERT_EQ(connection.State(), adStateOpen);
+        EXPECT_TRUE(connection.isSqliteStandIn());
+        // The data source's own database, with its extension loaded.
+        auto schools = adotest::query(connection, "SELECT name FROM sqlite_master WHERE name = 'SCHOOLS'");
+        ASSERT_FALSE(schools->IsEOF());
+        EXPECT_EQ(schools->Fields().Item(0).Value().text(), "SCHOOLS");
+        auto description = adotest::query(connection, "SELECT DBO.GetTableEntryDescription(1, 8, 1)");
+        EXPECT_EQ(description->Fields().Item(0).Value().text(), "BADARGS");
+        EXPECT_FALSE(std::filesystem::exists(planted));
+        EXPECT_EQ(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator());
+    }
+}
+
+// The database part selects the connection's current catalog, which the driver must then report: the SQLite
+// driver has none and would read its data source's own file, so the connection fails instead, and the name
+// never reaches the driver as an attribute (the SQLite driver would open, and create, that file).
+TEST(Connection, aDatabaseThatTheDriverDoesNotSelect_failsTheConnection)
+{
+    OdbcTestConfiguration::instance().sourceDatabase();
+    const TempFolder folder("tarvex-login");
+    const std::string planted = folder / "planted.db";
+    const std::string source = std::string("Provider=MSDASQL;Persist Security Info=False;Data Source=") +
+                               OdbcTestConfiguration::kSourceDsn + ";Database=" + planted;
+    for (const std::string& login :
+         {std::string(";User ID=tester;Password=pw;"), std::string(";Trusted_Connection=yes;")})
+    {
+        SCOPED_TRACE(login);
+        Connection connection;
+        try
+        {
+            connection.Open(source + login);
+            FAIL() << "opened";
+        }
+        catch (const ComError& e)
+        {
+            EXPECT_EQ(e.Error(), hr::Unspecified);
+            EXPECT_EQ(e.Description(), "The data source did not open the database \"" + planted + "\".");
+        }
+        EXPECT_EQ(connection.State(), adStateClosed);
+        EXPECT_FALSE(std::filesystem::exists(planted));
     }
 }
 
