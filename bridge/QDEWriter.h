@@ -207,6 +207,10 @@ protected:
     // The export's marks (oldcode := newcode) wait in this transaction until the update file is in place.
     bool m_attendanceMarksPending = false;
 
+    // Set when this run set a damaged cache aside: the loader then starts at the school start, so that the
+    // update sends all attendance again.
+    bool m_attendanceCacheRestarted = false;
+
     static int CompareNames(const XString* a, const XString* b);
     // Adds the name unless the list holds it.
     static void AddName(XVector<XString>& names, const XString& name);
@@ -216,6 +220,13 @@ private:
     XFileSpec UpdateFileSpec() const;
     // Loads one row of the open query into the cache.
     void LoadAttendanceRow(bool& rangeSeen, XString& rangeHeader);
+    // Why the just opened cache cannot serve: SQLite finds it corrupt or no database, or a cache table is no
+    // table or lacks a column. Empty when it can serve, also when the check fails for another reason.
+    XString AttendanceCacheDamage();
+    // When the just opened cache is damaged: closes it, renames it and its journal files to a free dated name
+    // ("Attendance damaged <time>.db"), logs that at level 3 and opens a new cache. Throws XException when a
+    // rename fails.
+    void SetAsideDamagedAttendanceCache(const XFileSpec& cache);
 
     // The value this run saves for one of the settings that the change check compares.
     XString CurrentValue(SchoolSetting setting);

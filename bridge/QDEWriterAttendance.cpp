@@ -116,7 +116,10 @@ bool QDEWriter::SetAttendanceDatabase(const char* folder)
         spec.Create();
         spec.SetName(cacheFile);
         if (!m_attendanceDb.IsOpen())
+        {
             m_attendanceDb.Open(spec.GetPath(), static_cast<const char*>(nullptr), cacheOpenFlags);
+            SetAsideDamagedAttendanceCache(spec);
+        }
     }
     catch (const XException& error)
     {

@@ -70,6 +70,12 @@ void QDEWriter::StartAttTable(const char* table, bool useOverlap, bool extendWin
     }
 
     m_updateDate = ReadUpdateDate(m_qdeFolder);
+    if (m_attendanceCacheRestarted)
+    {
+        // What the set-aside cache knew was sent is unknown now: everything goes again.
+        m_updateDate = XDate();
+        m_updateDateTime = XDateTime();
+    }
     PutLog(8, "StartAttTable: After: Update Date is: " + m_updateDate.Format(m_dateFormat), "");
     if (useOverlap)
     {

@@ -3,11 +3,18 @@
 #include "cli/BridgeProcess_support.h"
 
 #include "OdbcTestConfiguration.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <functional>
 #include <map>
+#include <optional>
+#include <random>
 
 using cli::BridgeProcess;
 using cli::ProcessResult;
@@ -250,24 +257,206 @@ TEST(Attendance, aChangedConfiguration_clearsTheEarlierUpdateFiles_theHostFolder
     EXPECT_EQ(cacheValue(exportFolder, "SELECT count(*) FROM PERIOD_ATT"), "0");
 }
 
+namespace
+{
+// While it lives, no file that this process or a program it starts writes grows past the limit: the writes
+// fail as on a full disk (SIGXFSZ ignored, so the write reports the error instead of ending the process).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
+} // namespace
+
+// A cache that cannot be written for any reason but damage fails the run: no update file, no new update date,
+// and the cache is neither set aside nor harmed.
 TEST(Attendance, aCacheThatCannotBeWritten_failsTheRun_withoutAnUpdateFile_orANewUpdateDate)
 {
-    BridgeProcess bridge;
-    const fs::path exportFolder = bridge.root() / "export";
-    sourceDatabase("AttendanceBroken");
-    ASSERT_EQ(runBridge(bridge, exportFolder, "AttendanceBroken", "--att").exitCode, 0);
-    const std::string config = cli::readFile(exportFolder / "SchoolConfig.xml");
-    // A folder where the cache file should be: the cache cannot be opened.
-    fs::remove(exportFolder / "Attendance" / "Attendance.db");
-    fs::create_directories(exportFolder / "Attendance" / "Attendance.db");
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> prepare;
+        rlim_t fileSizeLimit; // 0: none
+        bool needsNonRoot;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a folder in its place",
+         [](const fs::path& cache)
+         {
+             fs::remove(cache);
+             fs::create_directories(cache);
+         },
+         0, false, "Sql Error:  (db not open) (sqlite::Database::Execute)"},
+        // No cache page can be written past the first one.
+        {"a full disk", [](const fs::path&) {}, 4096, false,
+         "Attendance: the cache could not be written (DAILY_ATT)."},
+        // Root writes a read-only file all the same: this case needs a non-root user.
+        {"a read-only file", [](const fs::path& cache) { fs::permissions(cache, fs::perms::owner_read); }, 0,
+         true, "Attendance: the cache could not be written (DAILY_ATT)."},
+    };
+    const std::string database = sourceDatabase("AttendanceBroken");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && RunningAsRoot())
+            continue;
+        BridgeProcess bridge;
+        const fs::path exportFolder = bridge.root() / "export";
+        const fs::path cache = exportFolder / "Attendance" / "Attendance.db";
+        ASSERT_EQ(runBridge(bridge, exportFolder, "AttendanceBroken", "--att").exitCode, 0);
+        const std::string config = cli::readFile(exportFolder / "SchoolConfig.xml");
+        // A changed code in the next window: the run has a row to write into the cache.
+        fixtures::runSql(database,
+                         "UPDATE EA7ATTENDANCEBYDAY SET EA7ATTENDANCECODESID = EA7ATTENDANCECODESID % 4 + 1, "
+                         "DATECHANGED = '2015-06-20' WHERE EA7ATTENDANCEBYDAYID = 1");
+        c.prepare(cache);
 
-    const ProcessResult result = runBridge(bridge, exportFolder, "AttendanceBroken", "--att");
-    EXPECT_EQ(result.exitCode, 1) << result.out;
-    EXPECT_EQ(cli::answerLines(result.out).find("bridge_complete"), std::string::npos);
-    EXPECT_EQ(updateFiles(exportFolder).size(), 1u);
-    for (const std::string& name : cli::fileNames(exportFolder))
-        EXPECT_FALSE(name.ends_with(".partial")) << name;
-    EXPECT_EQ(cli::readFile(exportFolder / "SchoolConfig.xml"), config);
+        ProcessResult result;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSizeLimit > 0)
+                limit.emplace(c.fileSizeLimit);
+            result = runBridge(bridge, exportFolder, "AttendanceBroken", "--att");
+        }
+        EXPECT_EQ(result.exitCode, 1) << result.out;
+        EXPECT_NE(result.out.find(std::string("\t\t") + c.error + "\n"), std::string::npos) << result.out;
+        EXPECT_EQ(cli::answerLines(result.out).find("bridge_complete"), std::string::npos);
+        EXPECT_EQ(updateFiles(exportFolder).size(), 1u);
+        for (const std::string& name : cli::fileNames(exportFolder))
+            EXPECT_FALSE(name.ends_with(".partial")) << name;
+        EXPECT_EQ(cli::readFile(exportFolder / "SchoolConfig.xml"), config);
+        EXPECT_EQ(result.out.find("set aside"), std::string::npos);
+        if (fs::is_regular_file(cache))
+        {
+            EXPECT_EQ(cli::fileNames(exportFolder / "Attendance"), std::vector<std::string>{"Attendance.db"});
+            EXPECT_EQ(cacheValue(exportFolder, "PRAGMA quick_check"), "ok");
+        }
+    }
+}
+
+namespace
+{
+// A damaged cache in place of the one a first run left.
+void truncateToHalf(const fs::path& cache)
+{
+    fs::resize_file(cache, fs::file_size(cache) / 2);
+}
+
+void randomBytes(const fs::path& cache)
+{
+    std::mt19937 generator(17);
+    std::string bytes(fs::file_size(cache), '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator());
+    cli::writeFile(cache, bytes);
+    // Journal files that SQLite leaves alone (no hot journal, no log of a database in WAL mode) go with it.
+    cli::writeFile(cache.string() + "-journal", std::string(1, '\0') + "stale journal of the damaged cache");
+    cli::writeFile(cache.string() + "-shm", "shm of the damaged cache");
+}
+
+void wrongSchema(const fs::path& cache)
+{
+    fs::remove(cache);
+    fixtures::runSql(cache.string(), "CREATE TABLE DAILY_ATT (stdkey VARCHAR(100), attdate DATETIME, "
+                                     "timeframe VARCHAR(100), code VARCHAR(10));"
+                                     "INSERT INTO DAILY_ATT VALUES ('1', '2014-09-02', 'DAY', '2');");
+}
+
+void periodTableAsView(const fs::path& cache)
+{
+    fixtures::runSql(cache.string(),
+                     "DROP TABLE PERIOD_ATT; CREATE VIEW PERIOD_ATT AS SELECT * FROM DAILY_ATT;");
+}
+
+// The files of the cache folder whose names the set-aside cache takes.
+std::vector<std::string> setAsideFiles(const fs::path& exportFolder)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : cli::fileNames(exportFolder / "Attendance"))
+    {
+        if (name != "Attendance.db")
+            names.push_back(name);
+    }
+    return names;
+}
+} // namespace
+
+// A cache that SQLite reports corrupt or not a database, or whose tables lack what the program needs, is set
+// aside under a dated name with its journal files, and a new one started: the run succeeds and sends all
+// attendance again (a repeat, never a loss), and the runs after it go on as usual.
+TEST(Attendance, aDamagedCache_isSetAside_andTheUpdateSendsEverythingAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        std::vector<std::string> journals; // the set-aside journal files' suffixes
+    };
+    const Case cases[] = {
+        {"truncated", truncateToHalf, {}},
+        {"random bytes", randomBytes, {"-journal", "-shm"}},
+        {"a table without the columns it needs", wrongSchema, {}},
+        {"a view in place of a table", periodTableAsView, {}},
+    };
+    sourceDatabase("AttendanceDamaged");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BridgeProcess bridge;
+        const fs::path exportFolder = bridge.root() / "export";
+        const fs::path cache = exportFolder / "Attendance" / "Attendance.db";
+        ASSERT_EQ(runBridge(bridge, exportFolder, "AttendanceDamaged", "--att").exitCode, 0);
+        c.damage(cache);
+        const std::string damaged = cli::readFile(cache);
+
+        const ProcessResult result = runBridge(bridge, exportFolder, "AttendanceDamaged", "--att");
+        ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_TRUE(cli::matches(result.out,
+                                 "(?s).*\nlog\tError        \t\\d\\d:\\d\\d:\\d\\d\t[^\t\n]*\tAttendance: "
+                                 "the cache [^\n]*Attendance\\.db is damaged \\([^\n]+\\); it is set "
+                                 "aside as Attendance damaged \\d{14}\\.db, and a new cache sends all "
+                                 "attendance again\\.\n.*"))
+            << result.out;
+        const std::vector<std::string> aside = setAsideFiles(exportFolder);
+        ASSERT_EQ(aside.size(), 1 + c.journals.size());
+        EXPECT_TRUE(cli::matches(aside[0], "Attendance damaged \\d{14}\\.db")) << aside[0];
+        EXPECT_EQ(cli::readFile(exportFolder / "Attendance" / aside[0]), damaged);
+        for (std::size_t i = 0; i < c.journals.size(); ++i)
+            EXPECT_EQ(aside[1 + i], aside[0] + c.journals[i]);
+        std::vector<std::string> files = updateFiles(exportFolder);
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(sectionsOf(cli::readFile(exportFolder / files[1])),
+                  cli::readFile(goldenFolder + "first-update.txt"));
+        EXPECT_EQ(cacheValue(exportFolder, "SELECT count(*) FROM DAILY_ATT WHERE oldcode IS NOT newcode"),
+                  "0");
+
+        // The new cache serves the next run: nothing changed, nothing sent, nothing set aside.
+        const ProcessResult next = runBridge(bridge, exportFolder, "AttendanceDamaged", "--att");
+        ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
+        files = updateFiles(exportFolder);
+        ASSERT_EQ(files.size(), 3u);
+        EXPECT_EQ(sectionsOf(cli::readFile(exportFolder / files[2])), emptyBlocks);
+        EXPECT_EQ(setAsideFiles(exportFolder), aside);
+    }
 }
 
 TEST(Attendance, theFullExport_endsWithTheAttendanceCodes)
