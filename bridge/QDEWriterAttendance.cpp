@@ -5,6 +5,7 @@
 #include "foundation/XException.h"
 #include "libraries/sqlitewrapper/cpp/Query.h"
 
+#include <cerrno>
 #include <initializer_list>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace
 {
 const char* const cacheFolder = "Attendance";
 const char* const cacheFile = "Attendance.db";
-constexpr int cacheOpenFlags = sqlite::OpenReadWrite | sqlite::OpenCreate;
+// A link planted in place of the cache is refused, never written through.
+constexpr int cacheOpenFlags = sqlite::OpenReadWrite | sqlite::OpenCreate | sqlite::OpenNoFollow;
 
 // The key column of a cache table; null for any other name, which no statement may name.
 const char* KeyColumn(const char* table)
@@ -113,7 +115,7 @@ bool QDEWriter::SetAttendanceDatabase(const char* folder)
             spec = m_qdeFolder;
         }
         spec.AddFolder(cacheFolder);
-        spec.Create();
+        spec.CreateRealFolder();
         spec.SetName(cacheFile);
         if (!m_attendanceDb.IsOpen())
         {
@@ -123,6 +125,9 @@ bool QDEWriter::SetAttendanceDatabase(const char* folder)
     }
     catch (const XException& error)
     {
+        // A link planted in place of the cache's folder is worth an error line of its own.
+        if (error.Code() == ELOOP)
+            PutLog(3, error.what(), "SetAttendanceDatabase");
         PutLog(8, XString("Set Database: ") + error.what(), "SetAttendanceDatabase");
         PutLog(8, XString("Tried to set: ") + (folder ? folder : "") + " tried: " + spec.Path(),
                "SetAttendanceDatabase");

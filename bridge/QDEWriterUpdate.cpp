@@ -38,7 +38,7 @@ XFileSpec QDEWriter::UpdateFileSpec() const
     {
         path.SetName("Update " + stamp.Format("YYYYMMDDHHNNSS") + ".QDW");
         // An update of the same second keeps its file: this one takes the next free second.
-        if (!path.Exists() && !XTextFile::TemporarySpec(path).Exists())
+        if (!path.Exists())
             return path;
         int days = 0;
         stamp.Time() = XTime::AddWithCarry(1000, stamp.Time(), days);
@@ -58,7 +58,8 @@ void QDEWriter::FinishUpdate()
     WriteTiming(*m_updateFile);
     try
     {
-        m_updateFile->Commit();
+        // Never onto another file: one that took the name meanwhile stays, and this update fails unmarked.
+        m_updateFile->CommitNew();
     }
     catch (...)
     {

@@ -15,6 +15,16 @@ XFile::~XFile()
 
 void XFile::Open(const XFileSpec& spec, int mode, bool buffered)
 {
+    OpenFile(spec, mode, buffered, false);
+}
+
+void XFile::CreateNew(const XFileSpec& spec)
+{
+    OpenFile(spec, ModeWrite, false, true);
+}
+
+void XFile::OpenFile(const XFileSpec& spec, int mode, bool buffered, bool createNew)
+{
     if (spec.IsFolder())
         XRaiseError(0, "Can't open non-file: %s", spec.GetPath());
     if (IsOpen())
@@ -36,7 +46,9 @@ void XFile::Open(const XFileSpec& spec, int mode, bool buffered)
 
     const bool read = (mode & ModeRead) != 0;
     const bool write = (mode & ModeWrite) != 0;
-    if (const int error = m_file.open(spec.Path().View(), read, write, mode == ModeWrite); error != 0)
+    const int error = createNew ? m_file.createNew(spec.Path().View())
+                                : m_file.open(spec.Path().View(), read, write, mode == ModeWrite);
+    if (error != 0)
     {
         m_lastError = error;
         m_readBuffer.reset();

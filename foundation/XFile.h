@@ -42,6 +42,9 @@ public:
     // with nobody. ModeWrite with ModeAppend starts at the end. A folder spec throws "Can't open non-file:
     // %s", a failed open "Could not open file ( %d ): %s" with the system's error number.
     void Open(const XFileSpec& spec, int mode, bool buffered = false);
+    // As Open with ModeWrite, for a file that must be new: anything at the name (a symbolic link too)
+    // fails the open, with EEXIST as LastError. Never writes through a link.
+    void CreateNew(const XFileSpec& spec);
     // Writes what is still buffered and closes; a failed write throws "Error writing to file: %s".
     void Close();
     bool IsOpen() const noexcept { return m_file.isOpen(); }
@@ -82,6 +85,7 @@ public:
     int LastError() const noexcept { return m_lastError; }
 
 private:
+    void OpenFile(const XFileSpec& spec, int mode, bool buffered, bool createNew);
     // Writes the buffered bytes; returns the system's error (the bytes are dropped either way).
     int FlushPending() noexcept;
     [[noreturn]] void RaiseWriteError(int error);

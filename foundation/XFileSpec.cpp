@@ -277,10 +277,28 @@ void XFileSpec::DeleteContents(XDeleteProgress* progress) const
     DeleteInFolder(m_path, true, nullptr, true, counter);
 }
 
-void XFileSpec::RenameTo(const XFileSpec& target) const
+void XFileSpec::RenameTo(const XFileSpec& target, bool replace) const
 {
-    if (const int error = platform::renameReplace(m_path.View(), target.m_path.View()); error != 0)
+    const int error = replace ? platform::renameReplace(m_path.View(), target.m_path.View())
+                              : platform::renameNoReplace(m_path.View(), target.m_path.View());
+    if (error != 0)
         XRaiseError(error, "Could not rename spec: %s", m_path.CStr());
+}
+
+bool XFileSpec::IsLink() const
+{
+    std::string_view path = m_path.View();
+    // "link/" would name what the link points to.
+    if (path.size() > 1 && path.back() == Separator)
+        path.remove_suffix(1);
+    return platform::pathKind(path, false) == platform::EntryKind::Link;
+}
+
+void XFileSpec::CreateRealFolder() const
+{
+    if (IsLink())
+        XRaiseError(ELOOP, "Refused a symbolic link in place of a folder: %s", m_path.CStr());
+    Create();
 }
 
 bool XFileSpec::IsSafeName(std::string_view name) noexcept

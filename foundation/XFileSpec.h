@@ -85,8 +85,14 @@ public:
     // Deletes every file and every sub-folder, with its contents, inside this folder.
     void DeleteContents(XDeleteProgress* progress = nullptr) const;
     // Moves the file or folder to target in one step, replacing a file already there (how a finished
-    // temporary file takes the place of the old one). Fails with "Could not rename spec: %s".
-    void RenameTo(const XFileSpec& target) const;
+    // temporary file takes the place of the old one). With replace false, anything at target (a link
+    // too) stays and the move fails with EEXIST as code. Fails with "Could not rename spec: %s".
+    void RenameTo(const XFileSpec& target, bool replace = true) const;
+    // A symbolic link is at the path (a folder spec's closing "/" aside); it is never followed here.
+    bool IsLink() const;
+    // Create for a folder that the program writes into: a symbolic link in its place is refused with
+    // "Refused a symbolic link in place of a folder: %s" (code ELOOP), never followed.
+    void CreateRealFolder() const;
 
     // A name from data that can name only an entry directly inside a folder: not empty, not "." or
     // "..", no separator ("/" or "\") and no control character.

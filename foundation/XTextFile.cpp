@@ -1,13 +1,18 @@
 #include "foundation/XTextFile.h"
 
 #include "foundation/XException.h"
+#include "platform/FileSystem.h"
+#include "platform/SafeFile.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace
 {
 
 constexpr char CR = '\r';
+// Random names drawn before a temporary file gives up.
+constexpr int temporaryAttempts = 100;
 constexpr char LF = '\n';
 
 bool IsLineBreak(char c) noexcept
@@ -83,24 +88,32 @@ void XTextFile::EndLine()
     m_lineStart = true;
 }
 
-XFileSpec XTextFile::TemporarySpec(const XFileSpec& target)
-{
-    XFileSpec temporary = target;
-    // Hidden and with a suffix of its own, so that nothing that looks for export files takes it.
-    temporary.SetName(XString(".") + target.GetName() + ".partial");
-    return temporary;
-}
-
 void XTextFile::OpenTemporary(const XFileSpec& target)
 {
     if (target.IsFolder())
         XRaiseError(0, "Can't open non-file: %s", target.GetPath());
     Discard();
-    Open(TemporarySpec(target), ModeWrite);
+    for (int attempt = 1;; ++attempt)
+    {
+        XFileSpec temporary = target;
+        temporary.SetName(platform::temporaryName(target.GetName()).c_str());
+        try
+        {
+            CreateNew(temporary);
+            break;
+        }
+        catch (const XException&)
+        {
+            // A name taken already: another draw (a clash is all but impossible).
+            if (LastError() != EEXIST || attempt >= temporaryAttempts)
+                throw;
+        }
+    }
+    m_lineStart = true;
     m_pendingTarget = std::make_unique<XFileSpec>(target);
 }
 
-void XTextFile::Commit()
+void XTextFile::CommitTo(bool replace)
 {
     if (!m_pendingTarget)
         return;
@@ -111,7 +124,7 @@ void XTextFile::Commit()
         if (!IsOpen())
             XRaiseError(0, "Error writing to file: %s", Spec().GetPath());
         Close();
-        Spec().RenameTo(target);
+        Spec().RenameTo(target, replace);
     }
     catch (...)
     {
@@ -119,6 +132,13 @@ void XTextFile::Commit()
         throw;
     }
     m_pendingTarget.reset();
+}
+
+int XTextFile::RemoveTemporaries(const XFileSpec& folder) noexcept
+{
+    int removed = 0;
+    platform::removeTemporaries(folder.Path().View(), removed);
+    return removed;
 }
 
 void XTextFile::Discard() noexcept
@@ -140,7 +160,7 @@ void XTextFile::Discard() noexcept
     }
     catch (...)
     {
-        // Left behind at worst; the next write of the same target empties and replaces it.
+        // Left behind at worst; the next run removes it before it writes.
     }
 }
 

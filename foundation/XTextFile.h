@@ -40,16 +40,21 @@ public:
     void EndLine();
     bool AtLineStart() const noexcept { return m_lineStart; }
 
-    // Opens (mode write, emptied) a temporary file in the target's folder, named after the target.
+    // Creates a new temporary file in the target's folder for writing: exclusively, never through a
+    // symbolic link, under a hidden name made of the target's name and random letters (Spec() gives it).
     void OpenTemporary(const XFileSpec& target);
-    // Closes the temporary file and moves it onto the target in one step. A failed write or rename
-    // throws and leaves the target untouched (the temporary file is removed).
-    void Commit();
+    // Closes the temporary file and moves it onto the target in one step (a link at the target is
+    // replaced, not followed). A failed write or rename throws and leaves the target untouched (the
+    // temporary file is removed).
+    void Commit() { CommitTo(true); }
+    // As Commit, for a target that must not exist: anything at its name stays, and the commit throws.
+    void CommitNew() { CommitTo(false); }
     // Closes and removes the temporary file; the target is untouched. Never throws.
     void Discard() noexcept;
     bool IsTemporary() const noexcept { return m_pendingTarget != nullptr; }
-    // The temporary file's name for a target.
-    static XFileSpec TemporarySpec(const XFileSpec& target);
+    // Removes the temporary files that writes killed before their commit left directly in the folder;
+    // returns their count. Failures are passed over.
+    static int RemoveTemporaries(const XFileSpec& folder) noexcept;
 
     // Reading.
 
@@ -77,6 +82,7 @@ public:
     bool TokenQuoteOpen() const noexcept { return m_quoteOpen; }
 
 private:
+    void CommitTo(bool replace);
     bool AtEnd() const noexcept { return Position() >= Size(); }
     bool ReadByte(char& c);
 

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/CodePage.h"
+#include "platform/SafeFile.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -95,6 +96,24 @@ int renameReplace(std::string_view from, std::string_view to)
     return ::rename(nativeFrom.c_str(), nativeTo.c_str()) == 0 ? 0 : lastError();
 }
 
+int renameNoReplace(std::string_view from, std::string_view to)
+{
+    const std::string nativeFrom = nativePath(from);
+    const std::string nativeTo = nativePath(to);
+    if (nativeFrom.empty() || nativeTo.empty())
+        return ENOENT;
+    return renameInto(nativeFrom, nativeTo, false);
+}
+
+int removeTemporaries(std::string_view folder, int& removed)
+{
+    removed = 0;
+    const std::string native = nativePath(folder);
+    if (native.empty())
+        return ENOENT;
+    return platform::removeTemporaries(native, removed);
+}
+
 File::~File()
 {
     close();
@@ -106,10 +125,19 @@ int File::open(std::string_view path, bool read, bool write, bool truncate)
     const std::string native = nativePath(path);
     if (native.empty())
         return ENOENT;
-    int flags = O_CREAT | O_CLOEXEC | O_NOCTTY;
-    flags |= write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
-    // O_TRUNC would empty a file that another holder has locked; truncation waits for the lock.
-    const int fd = ::open(native.c_str(), flags, 0666);
+    int flags = O_CLOEXEC | O_NOCTTY;
+    flags |= write ? (read ? O_RDWR : O_WRONLY) | O_NOFOLLOW : O_RDONLY;
+    // O_TRUNC would empty a file that another holder has locked; truncation waits for the lock. A missing
+    // file is made with O_EXCL, which never creates a file through a dangling link.
+    int fd = -1;
+    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt)
+    {
+        fd = ::open(native.c_str(), flags);
+        if (fd < 0 && errno == ENOENT)
+            fd = ::open(native.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return lastError();
     if (::flock(fd, (read ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK)
@@ -128,6 +156,19 @@ int File::open(std::string_view path, bool read, bool write, bool truncate)
             return error;
         }
     }
+    m_fd = fd;
+    return 0;
+}
+
+int File::createNew(std::string_view path)
+{
+    close();
+    const std::string native = nativePath(path);
+    if (native.empty())
+        return ENOENT;
+    int fd = -1;
+    if (const int error = createExclusive(native, fd); error != 0)
+        return error;
     m_fd = fd;
     return 0;
 }
@@ -168,27 +209,7 @@ int File::readAt(std::int64_t offset, void* buffer, std::size_t count, std::size
 
 int File::writeAt(std::int64_t offset, const void* bytes, std::size_t count) noexcept
 {
-    if (m_fd < 0)
-        return EBADF;
-    if (offset < 0)
-        return EINVAL;
-    const char* in = static_cast<const char*>(bytes);
-    std::size_t written = 0;
-    while (written < count)
-    {
-        const ssize_t put =
-            ::pwrite(m_fd, in + written, count - written, static_cast<off_t>(offset + written));
-        if (put < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return lastError();
-        }
-        if (put == 0)
-            return ENOSPC;
-        written += static_cast<std::size_t>(put);
-    }
-    return 0;
+    return writeFully(m_fd, offset, bytes, count);
 }
 
 int File::size(std::int64_t& size) const noexcept

@@ -38,6 +38,10 @@ int removeFile(std::string_view path);
 int removeFolder(std::string_view path);
 // Moves the entry to the new path in one step, replacing a file already there.
 int renameReplace(std::string_view from, std::string_view to);
+// Moves the entry to the new path in one step unless something (a link too) is there: EEXIST then.
+int renameNoReplace(std::string_view from, std::string_view to);
+// Removes the temporary files of the safe writes (SafeFile.h) directly inside the folder; gives their count.
+int removeTemporaries(std::string_view folder, int& removed);
 
 // An open file. Reads and writes name their offset, so there is no shared position to keep in step.
 // Sharing follows the Windows rules through advisory locks: an open with read access lets others
@@ -50,8 +54,11 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Opens the file, creating it when missing; truncate empties it once the lock is held.
+    // Opens the file, creating it when missing; truncate empties it once the lock is held. A missing file
+    // is created exclusively, and an open for writing never follows a symbolic link (ELOOP).
     int open(std::string_view path, bool read, bool write, bool truncate);
+    // A new file for writing only, created exclusively: fails (EEXIST) when anything has the name.
+    int createNew(std::string_view path);
     // Returns the error of the close itself (0 when the file was not open).
     int close() noexcept;
     bool isOpen() const noexcept { return m_fd >= 0; }

@@ -11,6 +11,11 @@
 
 #include <QDir>
 
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <functional>
+
 namespace
 {
 class CacheWriter : public MemoryTableWriter
@@ -201,6 +206,37 @@ TEST(AttendanceCache, deletingTheCache_takesItsJournalFilesAlong)
         EXPECT_FALSE(RawExists(f.CachePath() + suffix)) << suffix;
 }
 
+TEST(AttendanceCache, aLinkPlantedForTheCacheOrItsFolder_isRefused)
+{
+    const struct
+    {
+        const char* name;
+        bool folder; // the link takes the place of the folder "Attendance", else of the cache file
+    } cases[] = {{"Attendance", true}, {"Attendance/Attendance.db", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CacheFixture f;
+        CacheWriter& w = f.writer;
+        TempFolder outside;
+        const std::string target = c.folder ? outside.Path() : outside / "Attendance.db";
+        if (!c.folder)
+        {
+            ASSERT_EQ(::mkdir((f.folder / "Attendance").c_str(), 0700), 0);
+        }
+        ASSERT_EQ(::symlink(target.c_str(), (f.folder / c.name).c_str()), 0);
+
+        EXPECT_FALSE(w.SetAttendanceDatabase(f.folder.Path().c_str()));
+        EXPECT_FALSE(w.m_attendanceDb.IsOpen());
+        EXPECT_EQ(FileNames(outside.Path()), std::vector<std::string>{});
+        EXPECT_EQ(f.Logged("log\tError        \t12:00:00\tSetAttendanceDatabase\tRefused a symbolic link in place "
+                           "of a folder: " +
+                           f.folder / "Attendance/\n"),
+                  c.folder)
+            << w.Out();
+    }
+}
+
 namespace
 {
 // A period attendance query of the given columns loaded into the cache over one window.
@@ -312,31 +348,62 @@ TEST(UpdateFile, twoUpdatesInOneSecond_keepBothFiles_eachWithItsFrame)
         << content;
 }
 
-TEST(UpdateFile, marksWaitForTheFile_andGoWhenItCannotBePutInPlace)
+namespace
 {
-    CacheFixture f;
+// An update file begun with one cached row marked as exported, the marks waiting for the file to be in place.
+void StartMarkedUpdate(CacheFixture& f, XTextFile& file)
+{
     CacheWriter& w = f.writer;
     ASSERT_TRUE(w.SetAttendanceDatabase(f.folder.Path().c_str()));
     ASSERT_TRUE(w.CreateAttendanceTable("PERIOD_ATT"));
     ASSERT_EQ(Put(w, "1", Day(2024, 3, 1), "A"), 1);
-
-    XTextFile file('\t');
     w.StartUpdate(&file);
     w.m_attendanceDb.Execute("begin transaction");
     w.m_attendanceMarksPending = true;
     w.m_attendanceDb.Execute("UPDATE PERIOD_ATT SET oldcode = newcode");
-    // The file vanishes before it can take its name.
-    std::remove((f.folder / ".Update 20141005090503.QDW.partial").c_str());
-    EXPECT_THROW(w.FinishUpdate(), XException);
-    EXPECT_FALSE(w.m_attendanceMarksPending);
-    EXPECT_EQ(f.Rows(periodRows), std::vector<std::string>{"S1|2024-03-01|1|AttPerRef|NULL|A"});
+}
+} // namespace
+
+TEST(UpdateFile, marksWaitForTheFile_andGoWhenItCannotBePutInPlace)
+{
+    const std::string updateName = "Update 20141005090503.QDW";
+    const struct
+    {
+        const char* name;
+        std::function<void(const TempFolder&, const XTextFile&)> spoil;
+        std::vector<std::string> left; // the folder's files afterwards
+    } cases[] = {
+        {"the file vanishes before it can take its name",
+         [](const TempFolder&, const XTextFile& file) { std::remove(file.Spec().GetPath()); },
+         {}},
+        // Another writer's file (two runs at once) is never replaced.
+        {"the name is taken meanwhile",
+         [&](const TempFolder& folder, const XTextFile&) { WriteRawFile(folder / updateName, "first run"); },
+         {updateName}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CacheFixture f;
+        CacheWriter& w = f.writer;
+        XTextFile file('\t');
+        StartMarkedUpdate(f, file);
+        c.spoil(f.folder, file);
+        EXPECT_THROW(w.FinishUpdate(), XException);
+        EXPECT_FALSE(w.m_attendanceMarksPending);
+        EXPECT_EQ(f.Rows(periodRows), std::vector<std::string>{"S1|2024-03-01|1|AttPerRef|NULL|A"});
+        EXPECT_EQ(UpdateFileNames(f.folder), c.left);
+        if (!c.left.empty())
+        {
+            EXPECT_EQ(ReadRawFile(f.folder / updateName), "first run");
+        }
+    }
 
     // In place, the marks hold.
-    XTextFile second('\t');
-    w.StartUpdate(&second);
-    w.m_attendanceDb.Execute("begin transaction");
-    w.m_attendanceMarksPending = true;
-    w.m_attendanceDb.Execute("UPDATE PERIOD_ATT SET oldcode = newcode");
+    CacheFixture f;
+    CacheWriter& w = f.writer;
+    XTextFile file('\t');
+    StartMarkedUpdate(f, file);
     w.FinishUpdate();
     EXPECT_EQ(f.Rows(periodRows), std::vector<std::string>{"S1|2024-03-01|1|AttPerRef|A|A"});
 }

@@ -83,7 +83,8 @@ TEST(QDEWriterHeaderFile, SmallExport_matchesTheGoldenFileByteForByte)
 
     EXPECT_EQ(run.HeaderFile(), ReadRawFile(goldenFolder + "Education Edge.QDE"));
     EXPECT_EQ(w.Headers().Count(), 3u);
-    EXPECT_FALSE(RawExists(run.folder / ".Education Edge.QDE.partial"));
+    for (const std::string& name : FileNames(run.folder.Path()))
+        EXPECT_FALSE(name.ends_with(".partial")) << name;
 }
 
 TEST(QDEWriterHeaderFile, Pragmas_eachSettingInItsPlace)

@@ -207,8 +207,10 @@ TEST(WriteTable, FailureInTheMiddle_leavesThePreviousFileIntactAndNoPartialFile)
         {
             if (index != 2)
                 return;
-            // The rows so far go to the temporary file; the table file is still the old one.
-            EXPECT_TRUE(RawExists(table.folder / ".Students.qef.partial"));
+            // The rows so far go to a temporary file; the table file is still the old one.
+            const QStringList entries = table.Entries();
+            ASSERT_EQ(entries.size(), 2);
+            EXPECT_TRUE(entries[0].startsWith(".Students.qef.") && entries[0].endsWith(".partial")) << entries[0].toStdString();
             EXPECT_EQ(table.File(), "previous\r\n");
             row.fail();
         };

@@ -88,7 +88,7 @@ TEST(SchoolConfigElement, WriteSchoolConfig_writesTheLinesInNameOrder)
     FillAll(owned.list);
     WriteSchoolConfig(owned.list, Spec(folder));
     EXPECT_EQ(ReadRawFile(folder / "SchoolConfig.xml"), allSettingsFile);
-    EXPECT_FALSE(RawExists(XTextFile::TemporarySpec(SchoolConfigSpec(Spec(folder))).GetPath()));
+    EXPECT_EQ(FileNames(folder.Path()), std::vector<std::string>{"SchoolConfig.xml"});
 }
 
 TEST(SchoolConfigElement, ReadSchoolConfig_readsBackWhatWasWritten_escapedCharactersIncluded)
@@ -267,12 +267,5 @@ TEST(SchoolConfigElement, WriteSchoolConfig_aFailedWrite_leavesThePreviousFile)
         EXPECT_NE(MessageOf([&] { WriteSchoolConfig(owned.list, Spec(folder)); }), "<none>");
     }
     EXPECT_EQ(ReadRawFile(folder / "SchoolConfig.xml"), previous);
-    EXPECT_FALSE(RawExists(XTextFile::TemporarySpec(SchoolConfigSpec(Spec(folder))).GetPath()));
-
-    // The temporary name taken by a folder: nothing can be written, the old file stays.
-    const std::string blocker = XTextFile::TemporarySpec(SchoolConfigSpec(Spec(folder))).GetPath();
-    ASSERT_EQ(::mkdir(blocker.c_str(), 0700), 0);
-    WriteRawFile(blocker + "/inside", "x");
-    EXPECT_NE(MessageOf([&] { WriteSchoolConfig(owned.list, Spec(folder)); }), "<none>");
-    EXPECT_EQ(ReadRawFile(folder / "SchoolConfig.xml"), previous);
+    EXPECT_EQ(FileNames(folder.Path()), std::vector<std::string>{"SchoolConfig.xml"});
 }

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -131,7 +138,7 @@ struct XTextFileTemporary : ::testing::Test
     XFileSpec spec{target.c_str()};
 
     void SetUp() override { WriteRawFile(target, "old\r\n"); }
-    std::string Temporary() const { return XTextFile::TemporarySpec(spec).GetPath(); }
+    std::vector<std::string> Names() const { return FileNames(folder.Path()); }
 };
 
 TEST_F(XTextFileTemporary, Commit_replacesTheTargetOnlyAtTheEnd)
@@ -142,13 +149,30 @@ TEST_F(XTextFileTemporary, Commit_replacesTheTargetOnlyAtTheEnd)
     file.EndLine();
     file.Flush();
     EXPECT_EQ(ReadRawFile(target), "old\r\n");
-    EXPECT_TRUE(RawExists(Temporary()));
-    EXPECT_EQ(Temporary(), folder / ".Students.qef.partial");
+    const std::string temporary = file.Spec().GetPath();
+    EXPECT_TRUE(RawExists(temporary));
+    // Hidden, named after the target, with a part nobody can foresee.
+    const std::string start = folder / ".Students.qef.";
+    const std::string end = ".partial";
+    ASSERT_EQ(temporary.size(), start.size() + 12 + end.size()) << temporary;
+    EXPECT_TRUE(temporary.starts_with(start) && temporary.ends_with(end)) << temporary;
+    const std::string random = temporary.substr(start.size(), 12);
+    EXPECT_TRUE(std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        << temporary;
 
     file.Commit();
     EXPECT_EQ(ReadRawFile(target), "new\r\n");
-    EXPECT_FALSE(RawExists(Temporary()));
+    EXPECT_EQ(Names(), std::vector<std::string>{"Students.qef"});
     EXPECT_FALSE(file.IsTemporary());
+}
+
+TEST_F(XTextFileTemporary, TemporaryNames_differEveryTime)
+{
+    XTextFile first;
+    XTextFile second;
+    first.OpenTemporary(spec);
+    second.OpenTemporary(spec);
+    EXPECT_NE(std::string(first.Spec().GetPath()), second.Spec().GetPath());
 }
 
 TEST_F(XTextFileTemporary, AbandonedWrite_leavesThePreviousFile)
@@ -159,14 +183,14 @@ TEST_F(XTextFileTemporary, AbandonedWrite_leavesThePreviousFile)
         file.WriteField(XString("half"));
     }
     EXPECT_EQ(ReadRawFile(target), "old\r\n");
-    EXPECT_FALSE(RawExists(Temporary()));
+    EXPECT_EQ(Names(), std::vector<std::string>{"Students.qef"});
 
     XTextFile file;
     file.OpenTemporary(spec);
     file.WriteField(XString("half"));
     file.Discard();
     EXPECT_EQ(ReadRawFile(target), "old\r\n");
-    EXPECT_FALSE(RawExists(Temporary()));
+    EXPECT_EQ(Names(), std::vector<std::string>{"Students.qef"});
 }
 
 TEST_F(XTextFileTemporary, FailedCommit_throwsAndLeavesThePreviousTarget)
@@ -181,7 +205,7 @@ TEST_F(XTextFileTemporary, FailedCommit_throwsAndLeavesThePreviousTarget)
     file.WriteField(XString("new"));
     EXPECT_THROW(file.Commit(), XException);
     EXPECT_EQ(ReadRawFile(blocked + "/keep"), "kept");
-    EXPECT_FALSE(RawExists(folder / ".Blocked.qef.partial"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Blocked.qef", "Students.qef"}));
 }
 
 TEST_F(XTextFileTemporary, CommitAfterAnEarlyClose_isRefused)
@@ -190,10 +214,91 @@ TEST_F(XTextFileTemporary, CommitAfterAnEarlyClose_isRefused)
     XTextFile file;
     file.OpenTemporary(spec);
     file.WriteField(XString("new"));
+    const std::string temporary = file.Spec().GetPath();
     file.Close();
-    EXPECT_EQ(MessageOf([&] { file.Commit(); }), "Error writing to file: " + Temporary());
+    EXPECT_EQ(MessageOf([&] { file.Commit(); }), "Error writing to file: " + temporary);
     EXPECT_EQ(ReadRawFile(target), "old\r\n");
-    EXPECT_FALSE(RawExists(Temporary()));
+    EXPECT_EQ(Names(), std::vector<std::string>{"Students.qef"});
+}
+
+TEST_F(XTextFileTemporary, CommitNew_neverReplacesWhatHasTheName)
+{
+    // What has the target's name by the time of the commit: kept, and the commit fails.
+    const std::string outside = folder / "outside";
+    WriteRawFile(outside, "outside");
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string&)> plant; // null: nothing there
+        const char* expected;                          // the target's content afterwards
+    };
+    const Case cases[] = {
+        {"nothing", nullptr, "new\r\n"},
+        {"a file", [](const std::string& path) { WriteRawFile(path, "first"); }, "first"},
+        {"a link", [&](const std::string& path) { ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0); },
+         "outside"},
+        {"a dangling link",
+         [&](const std::string& path) { ASSERT_EQ(::symlink((folder / "none").c_str(), path.c_str()), 0); }, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / (std::string("Update ") + c.name + ".QDW");
+        XTextFile file;
+        file.OpenTemporary(XFileSpec(path.c_str()));
+        file.WriteField(XString("new"));
+        file.EndLine();
+        if (c.plant)
+            c.plant(path);
+        int code = 0;
+        const std::string message = MessageOf([&] { file.CommitNew(); }, &code);
+        EXPECT_EQ(message, c.plant ? "Could not rename spec: " + std::string(file.Spec().GetPath()) : "<none>");
+        EXPECT_EQ(code, c.plant ? EEXIST : 0);
+        EXPECT_EQ(ReadRawFile(path), c.expected);
+        EXPECT_FALSE(RawExists(file.Spec().GetPath()));
+    }
+    EXPECT_EQ(ReadRawFile(outside), "outside");
+    EXPECT_FALSE(RawExists(folder / "none"));
+}
+
+TEST_F(XTextFileTemporary, RemoveTemporaries_takesTheLeftoversOfKilledWritesOnly)
+{
+    const std::string outside = folder / "outside";
+    WriteRawFile(outside, "outside");
+    const std::string sub = folder / "sub";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    struct Case
+    {
+        std::string name;
+        bool link;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".Students.qef.a1B2c3D4e5F6.partial", false, true},
+        {".Students.qef.partial", false, true}, // the fixed name of earlier versions
+        {".Update 20240101120000.QDW.partial", false, true},
+        {".Staff.qef.Zz9Zz9Zz9Zz9.partial", true, true}, // a link goes, what it points to stays
+        {"Students.partial", false, false},
+        {".partial", false, false},
+        {".hidden", false, false},
+        {"notes.partial.txt", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = sub + "/" + c.name;
+        if (c.link)
+            ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0);
+        else
+            WriteRawFile(path, "x");
+    }
+    // A folder under such a name is nobody's temporary file.
+    ASSERT_EQ(::mkdir((sub + "/.folder.partial").c_str(), 0700), 0);
+
+    EXPECT_EQ(XTextFile::RemoveTemporaries(XFileSpec((sub + "/").c_str())), 4);
+    for (const Case& c : cases)
+        EXPECT_EQ(RawExists(sub + "/" + c.name), !c.removed) << c.name;
+    EXPECT_TRUE(RawExists(sub + "/.folder.partial"));
+    EXPECT_EQ(ReadRawFile(outside), "outside");
 }
 
 // Reading.

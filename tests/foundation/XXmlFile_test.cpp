@@ -75,7 +75,7 @@ TEST(XXmlFile, StateFile_hasTheExactLines)
                                                         "<LastDSN LastDSNValue=\"Source\"/>\r\n"
                                                         "<UpdateDate UpdateDateValue=\"04-Oct-2014\"/>\r\n"
                                                         "</SchoolConfig>\r\n");
-    EXPECT_FALSE(RawExists(XTextFile::TemporarySpec(spec).GetPath()));
+    EXPECT_EQ(FileNames(folder.Path()), std::vector<std::string>{"SchoolConfig.xml"});
 }
 
 TEST(XXmlFile, OpenWrite_declarationNamespaceAndSchemaLocation)
@@ -284,13 +284,13 @@ TEST(XXmlFile, UnfinishedOrFailedWrite_leavesThePreviousFile)
         // Destroyed before CloseWrite, as when the run fails between the two.
     }
     EXPECT_EQ(ReadRawFile(folder / "SchoolConfig.xml"), previous);
-    EXPECT_FALSE(RawExists(XTextFile::TemporarySpec(spec).GetPath()));
+    EXPECT_EQ(FileNames(folder.Path()), std::vector<std::string>{"SchoolConfig.xml"});
 
     XXmlFile xml;
     xml.OpenWrite(spec, "SchoolConfig");
     xml.Close();
     EXPECT_EQ(ReadRawFile(folder / "SchoolConfig.xml"), previous);
-    EXPECT_FALSE(RawExists(XTextFile::TemporarySpec(spec).GetPath()));
+    EXPECT_EQ(FileNames(folder.Path()), std::vector<std::string>{"SchoolConfig.xml"});
 }
 
 TEST(XXmlFile, CloseWrite_whenTheTargetCannotBeReplaced_throws)
@@ -303,7 +303,7 @@ TEST(XXmlFile, CloseWrite_whenTheTargetCannotBeReplaced_throws)
     xml.OpenWrite(spec, "SchoolConfig");
     EXPECT_THROW(xml.CloseWrite("SchoolConfig"), XException);
     EXPECT_EQ(ReadRawFile(folder / "SchoolConfig.xml/keep"), "kept");
-    EXPECT_FALSE(RawExists(XTextFile::TemporarySpec(spec).GetPath()));
+    EXPECT_EQ(FileNames(folder.Path()), std::vector<std::string>{"SchoolConfig.xml"});
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -80,4 +82,54 @@ TEST(Clock, localNowIsInRange)
     EXPECT_LE(now.minute, 59);
     EXPECT_LE(now.second, 59);
     EXPECT_LE(now.millisecond, 999);
+}
+
+TEST(FileSystem, filesAreNeverCreatedOrWrittenThroughALink)
+{
+    TempFolder scratch;
+    const std::string outside = scratch / "outside";
+    const std::string missing = scratch / "missing";
+    std::ofstream(outside) << "outside";
+    std::filesystem::create_symlink(outside, scratch / "toFile");
+    std::filesystem::create_symlink(missing, scratch / "dangling");
+    struct Case
+    {
+        const char* what;
+        std::function<int(const std::string&)> open;
+    };
+    const Case cases[] = {
+        {"open for writing", [](const std::string& path) { return File().open(path, false, true, true); }},
+        {"open for reading and writing", [](const std::string& path) { return File().open(path, true, true, false); }},
+        {"create new", [](const std::string& path) { return File().createNew(path); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(c.open(scratch / "toFile"), 0);
+        EXPECT_NE(c.open(scratch / "dangling"), 0);
+    }
+    // Reading follows a link to a file, but a missing file is never created at a dangling link's target.
+    File reader;
+    EXPECT_EQ(reader.open(scratch / "toFile", true, false, false), 0);
+    EXPECT_NE(File().open(scratch / "dangling", true, false, false), 0);
+    EXPECT_EQ(File().createNew(scratch / "toFile"), EEXIST);
+
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(FileSystem, renameNoReplace_keepsWhatHasTheName)
+{
+    TempFolder scratch;
+    std::ofstream(scratch / "a") << "a";
+    std::ofstream(scratch / "b") << "b";
+    std::filesystem::create_symlink(scratch / "nowhere", scratch / "link");
+    EXPECT_EQ(renameNoReplace(scratch / "a", scratch / "b"), EEXIST);
+    EXPECT_EQ(renameNoReplace(scratch / "a", scratch / "link"), EEXIST);
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch / "link"));
+    EXPECT_EQ(renameNoReplace(scratch / "a", scratch / "c"), 0);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "a"));
+    std::ifstream b(scratch / "b");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}), "b");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, named <prefix>-XXXXXX; throws when it cannot be made.
 // The path has no trailing "/".
@@ -32,5 +33,7 @@ private:
 void WriteRawFile(const std::string& path, const std::string& content);
 std::string ReadRawFile(const std::string& path);
 bool RawExists(const std::string& path);
+// The names of every entry of a folder (hidden ones and links too), sorted; empty when it cannot be read.
+std::vector<std::string> FileNames(const std::string& folder);
 // Running as root defeats permission checks, so tests that rely on them skip.
 bool RunningAsRoot();

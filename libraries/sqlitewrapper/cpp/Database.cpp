@@ -13,6 +13,7 @@ namespace sqlite
 static_assert(OpenReadOnly == SQLITE_OPEN_READONLY);
 static_assert(OpenReadWrite == SQLITE_OPEN_READWRITE);
 static_assert(OpenCreate == SQLITE_OPEN_CREATE);
+static_assert(OpenNoFollow == SQLITE_OPEN_NOFOLLOW);
 
 namespace
 {

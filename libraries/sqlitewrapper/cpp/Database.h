@@ -14,6 +14,8 @@ namespace sqlite
 inline constexpr int OpenReadOnly = 0x1;
 inline constexpr int OpenReadWrite = 0x2;
 inline constexpr int OpenCreate = 0x4;
+// The file may not be a symbolic link (the open fails).
+inline constexpr int OpenNoFollow = 0x01000000;
 
 // One connection to a database file. Every failure throws SqlError or one of its subclasses.
 // Not copyable and not movable: queries keep a reference to their database.
