@@ -39,7 +39,8 @@ void DataAccessBase::BeginTableFile(XTextFile& file, const XString& title, const
     ClearColumns();
     XFileSpec path = m_qdeFolder;
     path.SetName(fileName);
-    file.Open(path, 2);
+    // Like every table file: the older file keeps its name until this one is complete.
+    file.OpenTemporary(path);
 }
 
 void DataAccessBase::EndTable()
@@ -52,7 +53,7 @@ void DataAccessBase::EndTable()
 
 void DataAccessBase::EndTableFile(XTextFile& file)
 {
-    file.Close();
+    file.Commit();
     EndTable();
 }
 

@@ -39,9 +39,10 @@ public:
 
     // The first and last calls of every extractor's table.
     void BeginTable(const XString& title, const XString& fileName, int safeInclude);
-    // For a table file the caller writes itself: also opens file (truncated) in the export folder.
+    // For a table file the caller writes itself: also opens file on a temporary name in the export folder.
     void BeginTableFile(XTextFile& file, const XString& title, const XString& fileName);
     void EndTable();
+    // Puts the table file in place of an older one (a failure throws, the older file stays), then EndTable.
     void EndTableFile(XTextFile& file);
     XString GetTableTitle() const { return m_tableTitle; }
 

@@ -56,19 +56,47 @@ TEST(DataAccessTableFile, StudentsTable_matchesTheGoldenFile)
     ASSERT_EQ(task.Headers().Count(), 1u);
 }
 
-TEST(DataAccessTableFile, TableFile_isOpenedInTheExportFolderAndEndsLikeATable)
+namespace
 {
-    TempFolder folder("tarvex-tablefile");
-    WriteRawFile(folder / "Treat.qef", "an older, longer file\r\n");
+// A task whose export folder holds an older Treat.qef.
+struct TableFileTest : ::testing::Test
+{
+    TempFolder folder{"tarvex-tablefile"};
     DataAccessTask task;
-    task.SetQDEFolder(QString::fromStdString(folder.Path()));
+    const std::string older = "an older, longer file\r\n";
+
+    void SetUp() override
+    {
+        WriteRawFile(folder / "Treat.qef", older);
+        task.SetQDEFolder(QString::fromStdString(folder.Path()));
+    }
+};
+} // namespace
+
+TEST_F(TableFileTest, isOpenedInTheExportFolderAndEndsLikeATable)
+{
     XTextFile file('\t');
     task.BeginTableFile(file, "Treat Permission", "Treat.qef");
     file.WriteField("Yes");
     file.WriteField("1");
     file.EndLine();
+    file.Flush();
+    // Until the table ends (a run killed here) the older file is whole under its name.
+    EXPECT_EQ(ReadRawFile(folder / "Treat.qef"), older);
     task.EndTableFile(file);
     EXPECT_EQ(ReadRawFile(folder / "Treat.qef"), "Yes\t1\r\n");
+    EXPECT_EQ(FileNames(folder.Path()), std::vector<std::string>{"Treat.qef"});
     EXPECT_EQ(task.Messages().back(), "Finished Treat Permission table/query.");
     EXPECT_EQ(task.GetTableTitle(), "Treat Permission");
+}
+
+TEST_F(TableFileTest, abandonedBeforeItsEnd_leavesTheOlderFile)
+{
+    {
+        XTextFile file('\t');
+        task.BeginTableFile(file, "Treat Permission", "Treat.qef");
+        file.WriteField("half");
+    }
+    EXPECT_EQ(ReadRawFile(folder / "Treat.qef"), older);
+    EXPECT_EQ(FileNames(folder.Path()), std::vector<std::string>{"Treat.qef"});
 }
