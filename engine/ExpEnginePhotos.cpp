@@ -1,6 +1,7 @@
 // The stored photos of the included students as JPEG files; the loop the staff photos share.
 #include "engine/ExpEngine.h"
 #include "engine/PhotoExport.h"
+#include "foundation/XException.h"
 
 void ExpEngine::ExtractStudentPhotos()
 {
@@ -23,6 +24,16 @@ void ExpEngine::ExtractStudentPhotos()
 
 void ExpEngine::WritePhotos(int kind, ODBCField* key, ODBCField* userId, ODBCField* photo, bool includedOnly)
 {
+    try
+    {
+        if (const int removed = PreparePhotoFolder(QDEFolder(), kind); removed > 0)
+            PutLog(7, XString("Removed ") + XString(removed) + " temporary photo file(s) of an earlier run.",
+                   "ExpEngine::WritePhotos");
+    }
+    catch (const XException& error)
+    {
+        PutLogAndThrow(2, error.what(), "ExpEngine::WritePhotos");
+    }
     if (!OpenTable(true))
         return;
     int skipped = 0;

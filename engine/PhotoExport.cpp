@@ -1,14 +1,33 @@
 #include "engine/PhotoExport.h"
 
+#include "foundation/XException.h"
 #include "foundation/XTextFile.h"
 #include "platform/ImageConverter.h"
 
+#include <cerrno>
 #include <exception>
+#include <vector>
 
 namespace
 {
 constexpr int jpegQuality = 80;
+
+// "Extracted Photos/" and, for a kind with one, its own folder below it.
+std::vector<XFileSpec> PhotoFolders(const XFileSpec& exportFolder, int kind)
+{
+    XFileSpec path = exportFolder;
+    path.MakeFolder();
+    path.AddFolder("Extracted Photos");
+    std::vector<XFileSpec> folders{path};
+    const XString subFolder = PhotoFolderName(kind);
+    if (!subFolder.IsEmpty())
+    {
+        path.AddFolder(subFolder);
+        folders.push_back(path);
+    }
+    return folders;
 }
+} // namespace
 
 XString PhotoFolderName(int kind)
 {
@@ -17,6 +36,17 @@ XString PhotoFolderName(int kind)
     if (kind == StaffPhotoKind)
         return "Staff";
     return XString();
+}
+
+int PreparePhotoFolder(const XFileSpec& exportFolder, int kind)
+{
+    const std::vector<XFileSpec> folders = PhotoFolders(exportFolder, kind);
+    for (const XFileSpec& folder : folders)
+    {
+        if (folder.IsLink())
+            XRaiseError(ELOOP, "Refused a symbolic link in place of a folder: %s", folder.GetPath());
+    }
+    return folders.back().Exists() ? XTextFile::RemoveTemporaries(folders.back()) : 0;
 }
 
 PhotoResult SavePhoto(const XDataBlock& photo, const XString& identifier, const XFileSpec& folder, int kind) noexcept
@@ -28,16 +58,10 @@ PhotoResult SavePhoto(const XDataBlock& photo, const XString& identifier, const 
         return {PhotoOutcome::UnsafeName, "the identifier cannot be a file name"};
     try
     {
-        XFileSpec path = folder;
-        path.MakeFolder();
-        path.AddFolder("Extracted Photos");
-        path.Create();
-        const XString subFolder = PhotoFolderName(kind);
-        if (!subFolder.IsEmpty())
-        {
-            path.AddFolder(subFolder);
-            path.Create();
-        }
+        const std::vector<XFileSpec> folders = PhotoFolders(folder, kind);
+        for (const XFileSpec& photoFolder : folders)
+            photoFolder.CreateRealFolder();
+        XFileSpec path = folders.back();
         path.SetName(identifier + ".jpg");
         if (path.Exists())
             return {PhotoOutcome::Exists, XString()};
@@ -46,8 +70,15 @@ PhotoResult SavePhoto(const XDataBlock& photo, const XString& identifier, const 
         XTextFile file;
         file.OpenTemporary(path);
         file.WriteBytes(jpeg.data(), jpeg.size());
-        file.Commit();
+        file.CommitNew();
         return {PhotoOutcome::Written, XString()};
+    }
+    catch (const XException& error)
+    {
+        // A file that took the name meanwhile is kept, as one found before.
+        if (error.Code() == EEXIST)
+            return {PhotoOutcome::Exists, XString()};
+        return {PhotoOutcome::Failed, XString(error.what())};
     }
     catch (const std::exception& error)
     {

@@ -32,7 +32,12 @@ struct PhotoResult
     XString reason;
 };
 
+// Before the photos of a kind are written: refuses (XException "Refused a symbolic link in place of a folder:
+// %s") a symbolic link in place of "Extracted Photos" or the kind's folder, and removes the temporary files
+// that killed runs left in the kind's folder; returns their count.
+int PreparePhotoFolder(const XFileSpec& exportFolder, int kind);
+
 // Writes the photo as folder + "Extracted Photos/" + the kind's folder + identifier + ".jpg" (JPEG, quality
-// 80), creating the folders when a non-empty photo comes; an existing file is never replaced. The file goes to
-// a temporary name first and is renamed into place when complete. Never throws.
+// 80), creating the folders when a non-empty photo comes (never through a link); an existing file is never
+// replaced. The file goes to a temporary name first and is renamed into place when complete. Never throws.
 PhotoResult SavePhoto(const XDataBlock& photo, const XString& identifier, const XFileSpec& folder, int kind) noexcept;

@@ -1,5 +1,6 @@
 #include "engine/PhotoExport.h"
 
+#include "foundation/XException.h"
 #include "platform/ImageConverter.h"
 
 #include <Magick++.h>
@@ -148,16 +149,68 @@ TEST_F(PhotoExportTest, aFolderThatCannotBeMade_failsTheOnePhoto)
     EXPECT_EQ(result.outcome, PhotoOutcome::Failed);
 }
 
-TEST_F(PhotoExportTest, thePhotoIsWrittenUnderATemporaryName_andAppearsOnlyWhenComplete)
+TEST_F(PhotoExportTest, thePhotoIsWrittenUnderAnUnforeseeableTemporaryName)
 {
-    // The temporary name blocked by a folder: the write fails and the photo's own name never appears.
-    fs::create_directories(Photos() / "Students" / ".S9.jpg.partial");
-    const PhotoResult blocked = SavePhoto(Encode("PNG", 2, 2), "S9", m_folder, 0);
-    EXPECT_EQ(blocked.outcome, PhotoOutcome::Failed);
-    EXPECT_FALSE(fs::exists(Photos() / "Students" / "S9.jpg"));
+    // What stood in the way of the fixed temporary name of earlier versions blocks nothing now.
+    const fs::path students = Photos() / "Students";
+    fs::create_directories(students / ".S9.jpg.partial");
+    fs::create_symlink(m_root / "outside.jpg", students / ".S8.jpg.partial");
+    for (const char* id : {"S9", "S8"})
+        EXPECT_EQ(SavePhoto(Encode("PNG", 2, 2), id, m_folder, 0).outcome, PhotoOutcome::Written) << id;
+    EXPECT_TRUE(fs::is_regular_file(students / "S9.jpg"));
+    EXPECT_TRUE(fs::is_regular_file(students / "S8.jpg"));
+    EXPECT_FALSE(fs::exists(m_root / "outside.jpg"));
+}
 
-    fs::remove_all(Photos() / "Students" / ".S9.jpg.partial");
-    EXPECT_EQ(SavePhoto(Encode("PNG", 2, 2), "S9", m_folder, 0).outcome, PhotoOutcome::Written);
-    EXPECT_TRUE(fs::exists(Photos() / "Students" / "S9.jpg"));
-    EXPECT_FALSE(fs::exists(Photos() / "Students" / ".S9.jpg.partial"));
+TEST_F(PhotoExportTest, aLinkAtThePhotosName_isKeptAndNeverWrittenThrough)
+{
+    const fs::path students = Photos() / "Students";
+    fs::create_directories(students);
+    fs::create_symlink(m_root / "outside.jpg", students / "S7.jpg");
+    EXPECT_EQ(SavePhoto(Encode("PNG", 2, 2), "S7", m_folder, 0).outcome, PhotoOutcome::Exists);
+    EXPECT_TRUE(fs::is_symlink(students / "S7.jpg"));
+    EXPECT_FALSE(fs::exists(m_root / "outside.jpg"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(students), {}), 1);
+}
+
+TEST_F(PhotoExportTest, aLinkInPlaceOfAPhotoFolder_isRefused)
+{
+    const fs::path outside = m_root / "outside";
+    fs::create_directories(outside);
+    for (const fs::path& link : {Photos(), Photos() / "Staff"})
+    {
+        SCOPED_TRACE(link.string());
+        fs::remove_all(Photos());
+        fs::create_directories(link.parent_path());
+        fs::create_directory_symlink(outside, link);
+
+        const PhotoResult result = SavePhoto(Encode("PNG", 2, 2), "F1", m_folder, 1);
+        EXPECT_EQ(result.outcome, PhotoOutcome::Failed);
+        EXPECT_EQ(std::string(result.reason.CStr()),
+                  "Refused a symbolic link in place of a folder: " + link.string() + "/");
+        try
+        {
+            PreparePhotoFolder(m_folder, 1);
+            ADD_FAILURE() << "not refused";
+        }
+        catch (const XException& error)
+        {
+            EXPECT_EQ(std::string(error.what()), result.reason.CStr());
+        }
+        EXPECT_TRUE(fs::is_empty(outside));
+    }
+}
+
+TEST_F(PhotoExportTest, preparingAKindsFolder_removesTheTemporariesOfKilledRuns)
+{
+    EXPECT_EQ(PreparePhotoFolder(m_folder, 0), 0); // no folder yet: none made
+    EXPECT_FALSE(fs::exists(Photos()));
+
+    const fs::path students = Photos() / "Students";
+    fs::create_directories(students);
+    for (const char* name : {".S1.jpg.partial", ".S2.jpg.AbCdEf123456.partial", "S3.jpg"})
+        std::ofstream(students / name) << "x";
+    EXPECT_EQ(PreparePhotoFolder(m_folder, 0), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(students), {}), 1);
+    EXPECT_TRUE(fs::exists(students / "S3.jpg"));
 }
