@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
+#include <utility>
+
 namespace
 {
 const QString encodeText = QStringLiteral("encode");
@@ -65,9 +67,16 @@ void AppBase::writeStatusFiles(int failed, const QString& folder, const QString&
     // The host reads the file as one line, whatever the message holds.
     const QString outcome =
         failed ? QStringLiteral("Failed\t") + lineField(message) : QStringLiteral("Succeeded\tSucceeded");
-    writeMarkerFile(folder, m_appType + QStringLiteral("Status.tmp"),
-                    now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) + u'\t' + outcome);
-    writeMarkerFile(folder, m_appFinishedFile, QStringLiteral("finished"));
+    const QString status = now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) + u'\t' + outcome;
+    const std::pair<QString, QString> files[] = {{m_appType + QStringLiteral("Status.tmp"), status},
+                                                 {m_appFinishedFile, QStringLiteral("finished")}};
+    for (const auto& [name, text] : files)
+    {
+        // A file that cannot be written keeps its older content whole; the log says so.
+        QString failure;
+        if (!writeMarkerFile(folder, name, text, &failure))
+            writeLog(3, failure, QStringLiteral("AppBase::writeStatusFiles"));
+    }
 }
 
 void AppBase::setAppInfo()

@@ -1,11 +1,16 @@
 #include "framework/LogManager.h"
 
+#include "platform/SafeFile.h"
+
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 namespace
 {
@@ -155,7 +160,7 @@ int LogManager::logToOutput(int logLevel, int output, const QString& message, co
 
 bool LogManager::logFileOnDisk() const
 {
-    return m_logFile.isOpen() && QFile::exists(m_logFile.fileName());
+    return m_logFile.isOpen() && QFile::exists(m_logPath);
 }
 
 void LogManager::writeFileText(const QString& text)
@@ -194,9 +199,15 @@ bool LogManager::setupLogFile()
     const QString path = m_logFolder->filePath(fileName);
 
     m_logFile.close();
-    m_logFile.setFileName(path);
-    const bool opened =
-        QFile::exists(path) ? m_logFile.open(QIODevice::Append) : m_logFile.open(QIODevice::WriteOnly);
+    m_logPath = path;
+    // Appends to the day's file or creates it, never through a symbolic link planted under its name.
+    int fd = -1;
+    bool opened = platform::openForAppend(nativePath(path), fd) == 0;
+    if (opened && !m_logFile.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle))
+    {
+        ::close(fd);
+        opened = false;
+    }
     rotate(path);
 
     if (opened)
@@ -275,14 +286,23 @@ QString documentsFolder()
     return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
-bool writeMarkerFile(const QString& folder, const QString& fileName, const QString& text)
+std::string nativePath(const QString& path)
 {
-    QFile file(QDir(markerFolder(folder)).filePath(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const std::string bytes = toAnsi(text + QStringLiteral("\r\n"));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    return true;
+    return QFile::encodeName(path).toStdString();
+}
+
+QString writeFailure(const QString& path, int error)
+{
+    return QStringLiteral("Could not write ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool writeMarkerFile(const QString& folder, const QString& fileName, const QString& text, QString* error)
+{
+    const QString path = QDir(markerFolder(folder)).filePath(fileName);
+    const int failure = platform::replaceFile(nativePath(path), toAnsi(text + QStringLiteral("\r\n")));
+    if (failure != 0 && error)
+        *error = writeFailure(path, failure);
+    return failure == 0;
 }
 
 bool removeMarkerFile(const QString& folder, const QString& fileName)

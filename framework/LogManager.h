@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 // Log levels: -1 None, 0 Emergency, 1 Alert, 2 Critical, 3 Error, 4 Warning, 5 Progress, 6 progress warning,
 // 7 Informational, 8 Debug, 9 Proprietary.
@@ -59,7 +60,7 @@ public:
     QString logName() const { return m_logName; }
     QString logFolder() const { return m_logFolder ? m_logFolder->path() : QString(); }
     // The log file's path, empty before a set-up.
-    QString logFilePath() const { return m_logFile.fileName(); }
+    QString logFilePath() const { return m_logPath; }
 
     // The clock that dates lines, file names and headers (local time).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -82,16 +83,25 @@ private:
     QString m_logName;
     std::optional<QDir> m_logFolder;
     QFile m_logFile;
+    QString m_logPath; // the file opened by descriptor keeps no name of its own
     OutputChannel* m_console;
     std::function<QDateTime()> m_clock;
 };
 
 // The marker-file helpers: the folder is the given one, or the user's documents folder plus
 // "Veldmoor Software/Logs" when it is empty; it is created with its parents.
-bool writeMarkerFile(const QString& folder, const QString& fileName, const QString& text);
+// The text goes through a temporary file that replaces the old file (a link too, never followed) only when
+// complete; on failure the old file stays, and error (when given) receives the file's path and the reason.
+bool writeMarkerFile(const QString& folder, const QString& fileName, const QString& text,
+                     QString* error = nullptr);
 bool removeMarkerFile(const QString& folder, const QString& fileName);
 // Whether the file contains "Succeeded" in any mix of case.
 bool markerFileSucceeded(const QString& folder, const QString& fileName);
 
 // The user's documents folder (the home folder when the system names none).
 QString documentsFolder();
+
+// The native form of a path for the system's calls.
+std::string nativePath(const QString& path);
+// "Could not write " + path + ": " + the system's text for the error number.
+QString writeFailure(const QString& path, int error);

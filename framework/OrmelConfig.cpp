@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <iterator>
 #include <map>
 
@@ -300,6 +301,8 @@ int OrmelConfig::processCommandLine(int argc, const char* const* argv)
     }
     if (command == ParamKey::run)
     {
+        if (!lockExportFolder(exportFolder))
+            return finish(1, QString(), QString());
         prepareRun(logger, exportFolder);
         const int result = validating ? validateRun(validateCode) : commandRun(mode);
         return finish(result, exportFolder, QStringLiteral("Failed on extraction."));
@@ -311,6 +314,21 @@ int OrmelConfig::processCommandLine(int argc, const char* const* argv)
     }
     reportAppProblem(QStringLiteral("This command has not been defined: ") + command);
     return finish(1, exportFolder, QStringLiteral("Command not defined."));
+}
+
+bool OrmelConfig::lockExportFolder(const QString& exportFolder)
+{
+    if (exportFolder.isEmpty())
+        return true;
+    const QString folder = QDir(exportFolder).absolutePath();
+    QDir().mkpath(folder);
+    if (m_folderLock.lock(nativePath(folder)) != EWOULDBLOCK)
+        return true;
+    // Refused before anything is written: the other run's files, markers and log stay as they are.
+    const QString message = QStringLiteral("Another run is using the export folder: ") + folder;
+    writeLog(3, message, QStringLiteral("OrmelConfig::lockExportFolder"));
+    writeError(QStringLiteral("file"), message);
+    return false;
 }
 
 void OrmelConfig::prepareRun(LogManager* logger, const QString& exportFolder)
@@ -328,14 +346,26 @@ void OrmelConfig::prepareRun(LogManager* logger, const QString& exportFolder)
         logger->setLogName(logName);
     }
 
+    // What runs killed before their renames left; the names are those of this program's own temporaries.
+    int removed = 0;
+    platform::removeTemporaries(nativePath(exportFolder), removed);
+
     removeMarkerFile(exportFolder, QStringLiteral("finished.tmp"));
     removeMarkerFile(exportFolder, m_appFinishedFile);
     value(ParamKey::logSchema) = markerFileSucceeded(exportFolder, bridgeStatusFile) ? QStringLiteral("false")
                                                                                      : QStringLiteral("true");
-    writeMarkerFile(exportFolder, bridgeStatusFile,
-                    logger->now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) +
-                        QStringLiteral("\tExtract Running"));
+    QString failure;
+    if (!writeMarkerFile(exportFolder, bridgeStatusFile,
+                         logger->now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) +
+                             QStringLiteral("\tExtract Running"),
+                         &failure))
+        writeLog(3, failure, QStringLiteral("OrmelConfig::prepareRun"));
     LogHeader(QString());
+    if (removed > 0)
+        writeLog(7,
+                 QStringLiteral("Removed ") + QString::number(removed) +
+                     QStringLiteral(" temporary file(s) of an earlier run from the export folder."),
+                 QStringLiteral("OrmelConfig::prepareRun"));
     if (value(ParamKey::log) == QStringLiteral("extract"))
         logger->setOutputMask(-2);
 }
@@ -359,6 +389,7 @@ void OrmelConfig::copyLogFile(const QString& logPath, const QString& exportFolde
     // With no log folder of its own the run logs straight into the export folder.
     if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
         return;
-    QFile::remove(target.filePath());
-    QFile::copy(source.filePath(), target.filePath());
+    // Through a temporary file: a link at the copy's name is replaced, never written through.
+    if (const int error = platform::copyFile(nativePath(source.filePath()), nativePath(target.filePath())))
+        writeLog(3, writeFailure(target.filePath(), error), QStringLiteral("OrmelConfig::copyLogFile"));
 }

@@ -2,6 +2,7 @@
 
 #include "framework/AppBase.h"
 #include "framework/AppTaskBase.h"
+#include "platform/SafeFile.h"
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,12 @@ protected:
     std::unique_ptr<AppTaskBase> m_task;
 
 private:
+    platform::FolderLock m_folderLock;
+
+private:
+    // Locks the export folder for the rest of the process. False (with an error line) only when another
+    // run holds it; a folder that cannot be made or locked is left to the run's own file errors.
+    bool lockExportFolder(const QString& exportFolder);
     void prepareRun(LogManager* logger, const QString& exportFolder);
     // Copies the run's log file into the export folder, replacing an older copy.
     void copyLogFile(const QString& logPath, const QString& exportFolder);

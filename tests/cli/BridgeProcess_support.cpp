@@ -8,12 +8,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -62,6 +64,37 @@ bool isLocaleVariable(const std::string& name)
 {
     return name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0;
 }
+
+// Lowers this process's file-size limit while it lives, so that a child started meanwhile inherits it (and
+// the ignored SIGXFSZ); nothing is written here in that time.
+class InheritedFileSizeLimit
+{
+public:
+    explicit InheritedFileSizeLimit(std::size_t bytes) : m_active(bytes > 0)
+    {
+        if (!m_active)
+            return;
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~InheritedFileSizeLimit()
+    {
+        if (!m_active)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    InheritedFileSizeLimit(const InheritedFileSizeLimit&) = delete;
+    InheritedFileSizeLimit& operator=(const InheritedFileSizeLimit&) = delete;
+
+private:
+    bool m_active;
+    rlimit m_saved{};
+    void (*m_handler)(int) = SIG_DFL;
+};
 } // namespace
 
 BridgeProcess::BridgeProcess() : m_root(MakeTempFolder("tarvex-cli")), m_home(m_root / "home")
@@ -146,7 +179,11 @@ ProcessResult BridgeProcess::run(const std::vector<std::string>& arguments, bool
     posix_spawn_file_actions_addchdir_np(&actions, m_root.c_str());
 
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int spawned = 0;
+    {
+        const InheritedFileSizeLimit limit(m_fileSizeLimit);
+        spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::system_error(spawned, std::generic_category(), "cannot start " + path);

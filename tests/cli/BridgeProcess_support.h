@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -40,6 +41,9 @@ public:
     void setEnv(const std::string& name, const std::string& value) { m_env[name] = value; }
     // Drops LANG, LC_ALL and LC_* so that the child runs with no locale settings.
     void clearLocale();
+    // Lets the child's files grow only to this many bytes, as on a full disk: a write past it fails with
+    // EFBIG (SIGXFSZ ignored). 0 lifts the limit.
+    void setFileSizeLimit(std::size_t bytes) { m_fileSizeLimit = bytes; }
 
     const std::filesystem::path& root() const { return m_root; }
     const std::filesystem::path& home() const { return m_home; }
@@ -50,6 +54,7 @@ private:
     std::filesystem::path m_root;
     std::filesystem::path m_home;
     std::map<std::string, std::string> m_env;
+    std::size_t m_fileSizeLimit = 0;
 };
 
 // The whole content of a file ("" when it cannot be read).

@@ -12,6 +12,17 @@ const std::string stamp = "\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}";
 const std::string statusFile = "Data ExtractorStatus.tmp";
 const std::string finishedFile = "finished_bridge.tmp";
 
+// Whether a console log line at level Error ends with the text.
+bool hasErrorLine(const std::string& out, const std::string& ending)
+{
+    for (const std::string& line : cli::lines(out))
+    {
+        if (line.starts_with("log\tError") && line.ends_with(ending))
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::string> runLine(std::vector<std::string> extra)
 {
     std::vector<std::string> args = {"run", "--dsn=d", "--user=u", "--pwd=p", "--school=1", "--year=2024"};
@@ -92,4 +103,42 @@ TEST(StatusFiles, run_marksItsStartAndRemovesTheOldMarkers)
         cli::matches(cli::readFile(folder / statusFile), stamp + "\tFailed\tFailed on extraction.\r\n"));
     // The marker is written again at the end.
     EXPECT_EQ(cli::readFile(folder / finishedFile), "finished\r\n");
+}
+
+TEST(StatusFiles, aMarkerThatCannotBeWritten_keepsItsPreviousContent_andIsLogged)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::vector<std::string> kept;    // hold their earlier content afterwards
+        std::vector<std::string> removed; // removed at the start of a run, so gone
+    };
+    const Case cases[] = {
+        {{"version"}, {statusFile, finishedFile}, {}},
+        {runLine({"--validate=0"}), {statusFile, "BridgeStatus.tmp"}, {finishedFile}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.args[0]);
+        BridgeProcess bridge;
+        const fs::path folder = bridge.root() / "export";
+        for (const std::string& name : {statusFile, finishedFile, std::string("BridgeStatus.tmp")})
+            cli::writeFile(folder / name, "earlier " + name + "\r\n");
+        std::vector<std::string> args = c.args;
+        args.push_back("--path=" + folder.string());
+        // As on a full disk: no file can grow past a few bytes.
+        bridge.setFileSizeLimit(5);
+        const ProcessResult result = bridge.run(args);
+
+        for (const std::string& name : c.kept)
+        {
+            EXPECT_EQ(cli::readFile(folder / name), "earlier " + name + "\r\n") << name;
+            const std::string logged = "\tCould not write " + (folder / name).string() + ": File too large";
+            EXPECT_TRUE(hasErrorLine(result.out, logged)) << name << "\n" << result.out;
+        }
+        for (const std::string& name : c.removed)
+            EXPECT_FALSE(fs::exists(folder / name)) << name;
+        for (const std::string& name : cli::fileNames(folder))
+            EXPECT_FALSE(name.ends_with(".partial")) << name;
+    }
 }

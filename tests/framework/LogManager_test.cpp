@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -208,6 +212,63 @@ TEST_F(LogManagerTest, setUpFailure_logsAnErrorAndReturnsFalse)
         m_console.data().ends_with("log\tError        \t14:03:09\tLogManager::setupLogFile\tLog file " +
                                    folder.toStdString() + "/n-2026-01-05.log cannot be opened.\n"))
         << m_console.data();
+}
+
+TEST_F(LogManagerTest, aDaysLogFileThatIsNoPlainFile_isRefused_neverFollowed)
+{
+    enum class Planted
+    {
+        LinkToAFile,
+        DanglingLink,
+        Pipe, // would stall an open that waits for a reader
+    };
+    for (const Planted planted : {Planted::LinkToAFile, Planted::DanglingLink, Planted::Pipe})
+    {
+        const QString folder = path(QString::number(static_cast<int>(planted)));
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const std::string file = (folder + QStringLiteral("/n-2026-01-05.log")).toStdString();
+        const std::string outside = (folder + QStringLiteral("-outside")).toStdString();
+        if (planted == Planted::LinkToAFile)
+            std::ofstream(outside) << "outside\n";
+        if (planted == Planted::Pipe)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        else
+            ASSERT_EQ(::symlink(outside.c_str(), file.c_str()), 0);
+
+        auto logger = makeLogger(folder);
+        m_console.clear();
+        EXPECT_FALSE(logger->setLogName(QStringLiteral("n")));
+        EXPECT_TRUE(m_console.data().ends_with("\tLogManager::setupLogFile\tLog file " + file + " cannot be opened.\n"))
+            << m_console.data();
+        logger->log(3, QStringLiteral("written nowhere"), QString());
+        EXPECT_EQ(read(QString::fromStdString(outside)), planted == Planted::LinkToAFile ? "outside\n" : "");
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(outside)), planted == Planted::LinkToAFile);
+    }
+}
+
+TEST_F(LogManagerTest, markerFiles_replaceALinkUnderTheirName_andKeepTheOldFileWhenTheyCannot)
+{
+    const QString folder = m_dir.path();
+    const std::string outside = path(QStringLiteral("outside")).toStdString();
+    std::ofstream(outside) << "outside\n";
+    const std::string link = path(QStringLiteral("BridgeStatus.tmp")).toStdString();
+    ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(writeMarkerFile(folder, QStringLiteral("BridgeStatus.tmp"), QStringLiteral("x\tExtract Running")));
+    EXPECT_EQ(read(path(QStringLiteral("BridgeStatus.tmp"))), "x\tExtract Running\r\n");
+    EXPECT_FALSE(QFileInfo(path(QStringLiteral("BridgeStatus.tmp"))).isSymLink());
+    EXPECT_EQ(read(QString::fromStdString(outside)), "outside\n");
+
+    // A folder under the name cannot be replaced: it stays, with what it holds, and the reason is given.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("finished_bridge.tmp/inside"))));
+    QString error;
+    EXPECT_FALSE(writeMarkerFile(folder, QStringLiteral("finished_bridge.tmp"), QStringLiteral("finished"), &error));
+    EXPECT_EQ(error.toStdString(),
+              "Could not write " + path(QStringLiteral("finished_bridge.tmp")).toStdString() + ": Is a directory");
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("finished_bridge.tmp/inside"))).isDir());
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("BridgeStatus.tmp"), QStringLiteral("finished_bridge.tmp"),
+                                  QStringLiteral("outside")}));
 }
 
 TEST_F(LogManagerTest, rotation_keepsTheNewestSevenOfItsOwnName)
