@@ -293,7 +293,8 @@ std::string nativePath(const QString& path)
 
 QString writeFailure(const QString& path, int error)
 {
-    return QStringLiteral("Could not write ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    return QStringLiteral("Could not write ") + path + QStringLiteral(": ") +
+           QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool writeMarkerFile(const QString& folder, const QString& fileName, const QString& text, QString* error)

@@ -28,7 +28,8 @@ int lastError()
 
 std::string randomText(std::size_t length)
 {
-    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr std::string_view alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     // The system's random source, not a seeded sequence: the name must not be guessable.
     thread_local std::random_device source;
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);

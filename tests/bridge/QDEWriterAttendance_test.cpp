@@ -12,9 +12,9 @@
 #include <QDir>
 
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <functional>
 
 namespace
 {
@@ -229,10 +229,11 @@ TEST(AttendanceCache, aLinkPlantedForTheCacheOrItsFolder_isRefused)
         EXPECT_FALSE(w.SetAttendanceDatabase(f.folder.Path().c_str()));
         EXPECT_FALSE(w.m_attendanceDb.IsOpen());
         EXPECT_EQ(FileNames(outside.Path()), std::vector<std::string>{});
-        EXPECT_EQ(f.Logged("log\tError        \t12:00:00\tSetAttendanceDatabase\tRefused a symbolic link in place "
-                           "of a folder: " +
-                           f.folder / "Attendance/\n"),
-                  c.folder)
+        EXPECT_EQ(
+            f.Logged("log\tError        \t12:00:00\tSetAttendanceDatabase\tRefused a symbolic link in place "
+                     "of a folder: " +
+                     f.folder / "Attendance/\n"),
+            c.folder)
             << w.Out();
     }
 }

@@ -210,7 +210,8 @@ TEST(WriteTable, FailureInTheMiddle_leavesThePreviousFileIntactAndNoPartialFile)
             // The rows so far go to a temporary file; the table file is still the old one.
             const QStringList entries = table.Entries();
             ASSERT_EQ(entries.size(), 2);
-            EXPECT_TRUE(entries[0].startsWith(".Students.qef.") && entries[0].endsWith(".partial")) << entries[0].toStdString();
+            EXPECT_TRUE(entries[0].startsWith(".Students.qef.") && entries[0].endsWith(".partial"))
+                << entries[0].toStdString();
             EXPECT_EQ(table.File(), "previous\r\n");
             row.fail();
         };

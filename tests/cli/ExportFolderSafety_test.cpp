@@ -23,16 +23,20 @@ namespace
 // Student 1 (included, "S0001") has a photo that decodes; the generated ones do not.
 std::string dataSource()
 {
-    return cli::extractorDataSource("FileSafety", "UPDATE EA7RECORDS SET PHOTO = " +
-                                                      support::BlobLiteral(support::BmpImage(3, 2)) +
-                                                      " WHERE EA7RECORDSID = 1;\n");
+    return cli::extractorDataSource(
+        "FileSafety", "UPDATE EA7RECORDS SET PHOTO = " + support::BlobLiteral(support::BmpImage(3, 2)) +
+                          " WHERE EA7RECORDSID = 1;\n");
 }
 
 // A run into bridge.root()/export that logs there as well; extra gives the mode ("--demo": full export only).
 ProcessResult runInto(const BridgeProcess& bridge, const std::vector<std::string>& extra)
 {
-    std::vector<std::string> args = {"run",      "--dsn=" + dataSource(), "--user=tester",
-                                     "--pwd=secret", "--school=1",            "--year=2",
+    std::vector<std::string> args = {"run",
+                                     "--dsn=" + dataSource(),
+                                     "--user=tester",
+                                     "--pwd=secret",
+                                     "--school=1",
+                                     "--year=2",
                                      "--path=" + (bridge.root() / "export").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return bridge.run(args);
@@ -148,7 +152,8 @@ TEST(ExportFolderSafety, aSecondRunOnAFolderInUse_isRefusedAtOnce_andTouchesNoth
     const fs::path exportFolder = bridge.root() / "export";
     // What a first run has in the folder while it runs.
     cli::writeFile(exportFolder / "BridgeStatus.tmp", "2024/01/01 10:00:00\tExtract Running\r\n");
-    cli::writeFile(exportFolder / "Data ExtractorStatus.tmp", "2023/12/31 10:00:00\tSucceeded\tSucceeded\r\n");
+    cli::writeFile(exportFolder / "Data ExtractorStatus.tmp",
+                   "2023/12/31 10:00:00\tSucceeded\tSucceeded\r\n");
     cli::writeFile(exportFolder / ".Update 20240101100000.QDW.x1y2z3x1y2z3.partial", "rows so far");
     cli::writeFile(exportFolder / "Students.qef", "1\tS0001\r\n");
     cli::writeFile(exportFolder / logName(), "the first run's log\r\n");
@@ -161,7 +166,8 @@ TEST(ExportFolderSafety, aSecondRunOnAFolderInUse_isRefusedAtOnce_andTouchesNoth
         SCOPED_TRACE(extra.empty() ? "" : extra[0]);
         const ProcessResult second = runInto(bridge, extra);
         EXPECT_EQ(second.exitCode, 1);
-        EXPECT_EQ(second.err, "error\tfile\tAnother run is using the export folder: " + exportFolder.string() + "\n");
+        EXPECT_EQ(second.err,
+                  "error\tfile\tAnother run is using the export folder: " + exportFolder.string() + "\n");
         EXPECT_EQ(cli::answerLines(second.out), "");
         EXPECT_EQ(changedNames(before, snapshot(bridge.root())), std::vector<std::string>{});
     }
@@ -242,7 +248,8 @@ TEST(ExportFolderSafety, plantedLinks_areNeverWrittenThrough)
         EXPECT_EQ(fs::is_symlink(status), c.afterwards == Afterwards::Link);
         if (c.name == logName())
         {
-            EXPECT_NE(result.err.find("error\tLog File Error\tCould not write to: "), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find("error\tLog File Error\tCould not write to: "), std::string::npos)
+                << result.err;
         }
         if (c.exitCode != 0)
         {

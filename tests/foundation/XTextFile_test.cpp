@@ -157,7 +157,8 @@ TEST_F(XTextFileTemporary, Commit_replacesTheTargetOnlyAtTheEnd)
     ASSERT_EQ(temporary.size(), start.size() + 12 + end.size()) << temporary;
     EXPECT_TRUE(temporary.starts_with(start) && temporary.ends_with(end)) << temporary;
     const std::string random = temporary.substr(start.size(), 12);
-    EXPECT_TRUE(std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    EXPECT_TRUE(std::all_of(random.begin(), random.end(),
+                            [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
         << temporary;
 
     file.Commit();
@@ -238,7 +239,8 @@ TEST_F(XTextFileTemporary, CommitNew_neverReplacesWhatHasTheName)
         {"a link", [&](const std::string& path) { ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0); },
          "outside"},
         {"a dangling link",
-         [&](const std::string& path) { ASSERT_EQ(::symlink((folder / "none").c_str(), path.c_str()), 0); }, ""},
+         [&](const std::string& path) { ASSERT_EQ(::symlink((folder / "none").c_str(), path.c_str()), 0); },
+         ""},
     };
     for (const Case& c : cases)
     {
@@ -252,7 +254,8 @@ TEST_F(XTextFileTemporary, CommitNew_neverReplacesWhatHasTheName)
             c.plant(path);
         int code = 0;
         const std::string message = MessageOf([&] { file.CommitNew(); }, &code);
-        EXPECT_EQ(message, c.plant ? "Could not rename spec: " + std::string(file.Spec().GetPath()) : "<none>");
+        EXPECT_EQ(message,
+                  c.plant ? "Could not rename spec: " + std::string(file.Spec().GetPath()) : "<none>");
         EXPECT_EQ(code, c.plant ? EEXIST : 0);
         EXPECT_EQ(ReadRawFile(path), c.expected);
         EXPECT_FALSE(RawExists(file.Spec().GetPath()));

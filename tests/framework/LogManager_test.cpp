@@ -239,7 +239,8 @@ TEST_F(LogManagerTest, aDaysLogFileThatIsNoPlainFile_isRefused_neverFollowed)
         auto logger = makeLogger(folder);
         m_console.clear();
         EXPECT_FALSE(logger->setLogName(QStringLiteral("n")));
-        EXPECT_TRUE(m_console.data().ends_with("\tLogManager::setupLogFile\tLog file " + file + " cannot be opened.\n"))
+        EXPECT_TRUE(m_console.data().ends_with("\tLogManager::setupLogFile\tLog file " + file +
+                                               " cannot be opened.\n"))
             << m_console.data();
         logger->log(3, QStringLiteral("written nowhere"), QString());
         EXPECT_EQ(read(QString::fromStdString(outside)), planted == Planted::LinkToAFile ? "outside\n" : "");
@@ -254,7 +255,8 @@ TEST_F(LogManagerTest, markerFiles_replaceALinkUnderTheirName_andKeepTheOldFileW
     std::ofstream(outside) << "outside\n";
     const std::string link = path(QStringLiteral("BridgeStatus.tmp")).toStdString();
     ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
-    EXPECT_TRUE(writeMarkerFile(folder, QStringLiteral("BridgeStatus.tmp"), QStringLiteral("x\tExtract Running")));
+    EXPECT_TRUE(
+        writeMarkerFile(folder, QStringLiteral("BridgeStatus.tmp"), QStringLiteral("x\tExtract Running")));
     EXPECT_EQ(read(path(QStringLiteral("BridgeStatus.tmp"))), "x\tExtract Running\r\n");
     EXPECT_FALSE(QFileInfo(path(QStringLiteral("BridgeStatus.tmp"))).isSymLink());
     EXPECT_EQ(read(QString::fromStdString(outside)), "outside\n");
@@ -262,9 +264,11 @@ TEST_F(LogManagerTest, markerFiles_replaceALinkUnderTheirName_andKeepTheOldFileW
     // A folder under the name cannot be replaced: it stays, with what it holds, and the reason is given.
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("finished_bridge.tmp/inside"))));
     QString error;
-    EXPECT_FALSE(writeMarkerFile(folder, QStringLiteral("finished_bridge.tmp"), QStringLiteral("finished"), &error));
-    EXPECT_EQ(error.toStdString(),
-              "Could not write " + path(QStringLiteral("finished_bridge.tmp")).toStdString() + ": Is a directory");
+    EXPECT_FALSE(
+        writeMarkerFile(folder, QStringLiteral("finished_bridge.tmp"), QStringLiteral("finished"), &error));
+    EXPECT_EQ(error.toStdString(), "Could not write " +
+                                       path(QStringLiteral("finished_bridge.tmp")).toStdString() +
+                                       ": Is a directory");
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("finished_bridge.tmp/inside"))).isDir());
     const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(names, (QStringList{QStringLiteral("BridgeStatus.tmp"), QStringLiteral("finished_bridge.tmp"),

@@ -99,7 +99,8 @@ TEST(FileSystem, filesAreNeverCreatedOrWrittenThroughALink)
     };
     const Case cases[] = {
         {"open for writing", [](const std::string& path) { return File().open(path, false, true, true); }},
-        {"open for reading and writing", [](const std::string& path) { return File().open(path, true, true, false); }},
+        {"open for reading and writing",
+         [](const std::string& path) { return File().open(path, true, true, false); }},
         {"create new", [](const std::string& path) { return File().createNew(path); }},
     };
     for (const Case& c : cases)
