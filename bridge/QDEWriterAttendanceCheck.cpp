@@ -15,7 +15,8 @@ namespace
 constexpr int sqliteCorrupt = 11;
 constexpr int sqliteNotADatabase = 26;
 
-constexpr int cacheOpenFlags = sqlite::OpenReadWrite | sqlite::OpenCreate;
+// As the first open: a link planted under the new cache's name is refused, never written through.
+constexpr int cacheOpenFlags = sqlite::OpenReadWrite | sqlite::OpenCreate | sqlite::OpenNoFollow;
 const char* const journalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 // The columns a cache table needs besides its key column.
