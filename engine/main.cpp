@@ -1,5 +1,6 @@
 #include "engine/BridgeBase.h"
 #include "engine/ExpEngine.h"
+#include "platform/Clock.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +18,8 @@ int main(int argc, char* argv[])
 {
     // A host that closes its end early must not end the run before its status files are written.
     std::signal(SIGPIPE, SIG_IGN);
+    // Every log line asks for the local time: the zone is read here, once.
+    platform::readTimeZoneOnce();
     qInstallMessageHandler(quietMessages);
 
     QCoreApplication app(argc, argv);

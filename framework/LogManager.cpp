@@ -160,7 +160,10 @@ int LogManager::logToOutput(int logLevel, int output, const QString& message, co
 
 bool LogManager::logFileOnDisk() const
 {
-    return m_logFile.isOpen() && QFile::exists(m_logPath);
+    // Only a set-up opens the file, and an open file is on disk: asking the file system again for every
+    // line cost a lookup of the path per line. A file removed under the open handle takes the lines out
+    // of sight just the same.
+    return m_logFile.isOpen();
 }
 
 void LogManager::writeFileText(const QString& text)

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <cstdlib>
 #include <ctime>
 
 namespace platform
@@ -19,6 +20,13 @@ LocalTime localNow() noexcept
                      parts.tm_min,
                      parts.tm_sec > 59 ? 59 : parts.tm_sec,
                      static_cast<int>(now.tv_nsec / 1000000)};
+}
+
+void readTimeZoneOnce() noexcept
+{
+    if (std::getenv("TZ") == nullptr)
+        setenv("TZ", ":/etc/localtime", 0);
+    tzset();
 }
 
 } // namespace platform
