@@ -3,6 +3,7 @@
 #include <Magick++.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -60,13 +61,71 @@ const char* CoderName(ImageFormat format)
     return nullptr;
 }
 
-// Reads the image with the coder of its leading bytes only; warnings of the decoder do not fail it.
-void ReadImage(Magick::Image& image, const unsigned char* bytes, std::size_t length, bool pixels)
+std::uint32_t LittleEndian32(const unsigned char* at)
 {
-    const char* coder = CoderName(DetectImageFormat(bytes, length));
+    return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+}
+
+std::uint32_t BigEndian32(const unsigned char* at)
+{
+    return (static_cast<std::uint32_t>(at[0]) << 24) | (at[1] << 16) | (at[2] << 8) | at[3];
+}
+
+// Whether the header after the signature has the form every file of the format starts with; a signature over
+// junk would fail in the decoder anyway.
+bool HeaderIsWhole(ImageFormat format, const unsigned char* bytes, std::size_t length)
+{
+    switch (format)
+    {
+    case ImageFormat::Jpeg:
+        // A marker follows the start of image (fill bytes 0xFF allowed).
+        return length >= 4 && bytes[3] >= 0xC0;
+    case ImageFormat::Png:
+        // The first chunk is IHDR, 13 bytes long.
+        return length >= 33 && BigEndian32(bytes + 8) == 13 && std::memcmp(bytes + 12, "IHDR", 4) == 0;
+    case ImageFormat::Gif:
+        // The logical screen descriptor.
+        return length >= 13;
+    case ImageFormat::Bmp:
+    {
+        // The sizes of the Windows and OS/2 information headers.
+        const std::uint32_t header = LittleEndian32(bytes + 14);
+        for (const std::uint32_t known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u})
+            if (header == known)
+                return true;
+        return false;
+    }
+    case ImageFormat::Tiff:
+    {
+        // The first directory lies past the header and inside the data.
+        if (length < 8)
+            return false;
+        const std::uint32_t directory = bytes[0] == 'I' ? LittleEndian32(bytes + 4) : BigEndian32(bytes + 4);
+        return directory >= 8 && directory < length;
+    }
+    case ImageFormat::Unknown:
+        break;
+    }
+    return false;
+}
+
+// The coder of the leading bytes, checked before any object of the library is made: making one costs far more
+// than this look.
+const char* CheckedCoder(const unsigned char* bytes, std::size_t length)
+{
+    const ImageFormat format = DetectImageFormat(bytes, length);
+    const char* coder = CoderName(format);
     if (!coder)
         throw ImageError("not a JPEG, PNG, GIF, BMP or TIFF image");
+    if (!HeaderIsWhole(format, bytes, length))
+        throw ImageError(std::string("not a whole ") + coder + " header");
     InitialiseImageLibrary();
+    return coder;
+}
+
+// Reads the image with the coder of its leading bytes only; warnings of the decoder do not fail it.
+void ReadImage(Magick::Image& image, const char* coder, const unsigned char* bytes, std::size_t length, bool pixels)
+{
     try
     {
         image.quiet(true);
@@ -106,8 +165,9 @@ ImageFormat DetectImageFormat(const unsigned char* bytes, std::size_t length) no
 
 std::vector<unsigned char> ConvertToJpeg(const unsigned char* bytes, std::size_t length, int quality)
 {
+    const char* coder = CheckedCoder(bytes, length);
     Magick::Image image;
-    ReadImage(image, bytes, length, true);
+    ReadImage(image, coder, bytes, length, true);
     Magick::Blob jpeg;
     try
     {
@@ -127,8 +187,9 @@ std::vector<unsigned char> ConvertToJpeg(const unsigned char* bytes, std::size_t
 
 ImageInfo ReadImageInfo(const unsigned char* bytes, std::size_t length)
 {
+    const char* coder = CheckedCoder(bytes, length);
     Magick::Image image;
-    ReadImage(image, bytes, length, false);
+    ReadImage(image, coder, bytes, length, false);
     return {DetectImageFormat(bytes, length), image.columns(), image.rows()};
 }
 

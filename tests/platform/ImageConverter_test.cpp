@@ -30,6 +30,20 @@ ImageFormat Detect(const std::string& bytes)
 {
     return platform::DetectImageFormat(Bytes(bytes), bytes.size());
 }
+
+// Why the bytes could not be converted; "converted" when they could.
+std::string ConversionFailure(const std::string& bytes)
+{
+    try
+    {
+        platform::ConvertToJpeg(Bytes(bytes), bytes.size(), 80);
+    }
+    catch (const platform::ImageError& error)
+    {
+        return error.what();
+    }
+    return "converted";
+}
 } // namespace
 
 TEST(ImageConverter, leadingBytes_letOnlyTheFiveFormatsThrough)
@@ -118,6 +132,44 @@ TEST(ImageConverter, dataThatIsNoAllowedImageOrCannotBeDecoded_throwsWithItsReas
                 EXPECT_NE(std::string(error.what()), refused);
         }
     }
+}
+
+TEST(ImageConverter, aSignatureWithoutTheHeaderOfItsFormat_isRefusedBeforeTheDecoder)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::string bmp = support::BmpImage(3, 2);
+    const Case cases[] = {
+        {"PNG signature over random bytes", std::string("\x89PNG\r\n\x1A\n", 8) + std::string(600, '\x5A'),
+         "not a whole PNG header"},
+        {"PNG cut inside its header", Encode("PNG", 4, 4).substr(0, 20), "not a whole PNG header"},
+        {"JPEG start of image without a marker", std::string("\xFF\xD8\xFF\x00\x10", 5) + std::string(60, '\0'),
+         "not a whole JPEG header"},
+        {"GIF without its screen descriptor", "GIF89a\x04", "not a whole GIF header"},
+        {"BMP with an unknown information header", "BM" + std::string(30, '\0'), "not a whole BMP header"},
+        {"BMP whose header size was overwritten", bmp.substr(0, 14) + "\x07" + bmp.substr(15),
+         "not a whole BMP header"},
+        {"TIFF whose first directory lies outside the data", std::string("II*\0\xFF\0\0\0", 8) + "xx",
+         "not a whole TIFF header"},
+        {"TIFF directory inside the header", std::string("MM\0*\0\0\0\x04", 8) + "xxxx", "not a whole TIFF header"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ConversionFailure(c.bytes), c.reason);
+    }
+    // Whole headers of every kind the library writes still reach the decoder.
+    for (const char* format : {"PNG", "BMP", "GIF", "TIFF", "JPEG"})
+    {
+        SCOPED_TRACE(format);
+        const std::string stored = Encode(format, 3, 2);
+        EXPECT_EQ(platform::ReadImageInfo(Bytes(stored), stored.size()).width, 3u);
+    }
+    EXPECT_EQ(platform::ReadImageInfo(Bytes(bmp), bmp.size()).height, 2u);
 }
 
 TEST(ImageConverter, theLibrary_isInitialisedOnceWithTheLimitsSetInCode)
