@@ -130,37 +130,47 @@ bool hasCombiningMark(std::u16string_view text)
     return false;
 }
 
-std::string composedToAnsi(std::u16string_view text)
+void composedToAnsi(std::u16string_view text, std::string& out)
 {
-    std::string out;
-    out.reserve(text.size());
+    // Written through a pointer: one byte per unit at most, the length set once at the end.
+    out.resize(text.size());
+    char* to = out.data();
     for (size_t i = 0; i < text.size(); ++i)
     {
         const char16_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
         {
-            out += '?';
+            *to++ = '?';
             ++i;
             continue;
         }
-        out += toAnsi(c);
+        *to++ = toAnsi(c);
     }
-    return out;
+    out.resize(static_cast<size_t>(to - out.data()));
 }
 
 } // namespace
 
 std::string utf16ToAnsi(std::u16string_view text)
 {
+    std::string out;
+    utf16ToAnsi(text, out);
+    return out;
+}
+
+void utf16ToAnsi(std::u16string_view text, std::string& out)
+{
     // A letter followed by a combining accent becomes the precomposed letter where one exists.
     if (hasCombiningMark(text))
     {
         const QString composed = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))
                                      .normalized(QString::NormalizationForm_C);
-        return composedToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(composed.utf16()),
-                                                  static_cast<size_t>(composed.size())));
+        composedToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(composed.utf16()),
+                                           static_cast<size_t>(composed.size())),
+                       out);
+        return;
     }
-    return composedToAnsi(text);
+    composedToAnsi(text, out);
 }
 
 std::string ansiToUtf8(std::string_view ansi)

@@ -17,6 +17,8 @@ std::u16string ansiToUtf16(std::string_view ansi);
 // A character 1252 lacks becomes its base letter where it has one (best fit), else '?'. A character outside
 // the basic plane (a surrogate pair) gives a single '?'. The result is exactly the bytes produced.
 std::string utf16ToAnsi(std::u16string_view text);
+// The same into out, whose buffer is kept (no allocation when the text fits it).
+void utf16ToAnsi(std::u16string_view text, std::string& out);
 
 // One character, with the same rules as utf16ToAnsi.
 char toAnsi(char16_t c);

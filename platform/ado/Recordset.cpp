@@ -7,8 +7,6 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <limits>
-
 namespace platform::ado
 {
 namespace
@@ -40,24 +38,29 @@ struct Read
     long status = adFieldOK;
 };
 
+// Reads the columns of the current row, each into a Variant whose text or byte buffer it reuses.
 class ColumnReader
 {
 public:
-    ColumnReader(const OdbcHandle& stmt, std::vector<unsigned char>& buffer, std::vector<Error>* errors)
-        : m_stmt(stmt), m_buffer(buffer), m_errors(errors)
+    ColumnReader(const OdbcHandle& stmt, std::vector<unsigned char>& buffer, std::u16string& wide,
+                 std::vector<Error>* errors)
+        : m_stmt(stmt), m_buffer(buffer), m_wide(wide), m_errors(errors)
     {
     }
 
-    Variant read(SQLUSMALLINT column, const ColumnInfo& info, long& status)
+    void read(SQLUSMALLINT column, const ColumnInfo& info, Variant& target, long& status)
     {
         m_column = column;
+        m_target = &target;
         status = adFieldOK;
         switch (info.vt)
         {
         case VT_BOOL:
         {
             SQLCHAR v = 0;
-            return fixed(SQL_C_BIT, &v, sizeof v, status) ? Variant::fromBool(v != 0) : m_result;
+            if (fixed(SQL_C_BIT, &v, sizeof v, status))
+                target = Variant::fromBool(v != 0);
+            return;
         }
         case VT_I1:
         case VT_I2:
@@ -66,22 +69,25 @@ public:
         {
             SQLBIGINT v = 0;
             if (!fixed(SQL_C_SBIGINT, &v, sizeof v, status))
-                return m_result;
+                return;
             // A value wider than the column's type (SQLite does not enforce declared types) overflows, as the
             // provider reports it, instead of wrapping.
             const int bits = info.vt == VT_I1 ? 8 : info.vt == VT_I2 ? 16 : info.vt == VT_I4 ? 32 : 64;
             if (bits < 64 && (v < -(SQLBIGINT{1} << (bits - 1)) || v >= (SQLBIGINT{1} << (bits - 1))))
             {
                 status = adFieldDataOverflow;
-                return Variant();
+                target = Variant();
+                return;
             }
             if (info.vt == VT_I1)
-                return Variant::fromI1(static_cast<std::int8_t>(v));
-            if (info.vt == VT_I2)
-                return Variant::fromI2(static_cast<std::int16_t>(v));
-            if (info.vt == VT_I4)
-                return Variant::fromI4(static_cast<std::int32_t>(v));
-            return Variant::fromI8(v);
+                target = Variant::fromI1(static_cast<std::int8_t>(v));
+            else if (info.vt == VT_I2)
+                target = Variant::fromI2(static_cast<std::int16_t>(v));
+            else if (info.vt == VT_I4)
+                target = Variant::fromI4(static_cast<std::int32_t>(v));
+            else
+                target = Variant::fromI8(v);
+            return;
         }
         case VT_UI1:
         case VT_UI2:
@@ -90,53 +96,70 @@ public:
         {
             SQLUBIGINT v = 0;
             if (!fixed(SQL_C_UBIGINT, &v, sizeof v, status))
-                return m_result;
+                return;
             const int bits = info.vt == VT_UI1 ? 8 : info.vt == VT_UI2 ? 16 : info.vt == VT_UI4 ? 32 : 64;
             if (bits < 64 && v >= (SQLUBIGINT{1} << bits))
             {
                 status = adFieldDataOverflow;
-                return Variant();
+                target = Variant();
+                return;
             }
             if (info.vt == VT_UI1)
-                return Variant::fromUI1(static_cast<std::uint8_t>(v));
-            if (info.vt == VT_UI2)
-                return Variant::fromUI2(static_cast<std::uint16_t>(v));
-            if (info.vt == VT_UI4)
-                return Variant::fromUI4(static_cast<std::uint32_t>(v));
-            return Variant::fromUI8(v);
+                target = Variant::fromUI1(static_cast<std::uint8_t>(v));
+            else if (info.vt == VT_UI2)
+                target = Variant::fromUI2(static_cast<std::uint16_t>(v));
+            else if (info.vt == VT_UI4)
+                target = Variant::fromUI4(static_cast<std::uint32_t>(v));
+            else
+                target = Variant::fromUI8(v);
+            return;
         }
         case VT_R4:
         {
             SQLREAL v = 0;
-            return fixed(SQL_C_FLOAT, &v, sizeof v, status) ? Variant::fromR4(v) : m_result;
+            if (fixed(SQL_C_FLOAT, &v, sizeof v, status))
+                target = Variant::fromR4(v);
+            return;
         }
         case VT_R8:
         {
             SQLDOUBLE v = 0;
-            return fixed(SQL_C_DOUBLE, &v, sizeof v, status) ? Variant::fromR8(v) : m_result;
+            if (fixed(SQL_C_DOUBLE, &v, sizeof v, status))
+                target = Variant::fromR8(v);
+            return;
         }
         case VT_DECIMAL:
         {
             // The character form is portable; SQL_C_NUMERIC support differs between drivers.
             char text[128] = {};
             if (!fixed(SQL_C_CHAR, text, sizeof text, status))
-                return m_result;
+                return;
             if (auto decimal = Decimal::parse(text))
-                return Variant::fromDecimal(*decimal);
+            {
+                target = Variant::fromDecimal(*decimal);
+                return;
+            }
             status = adFieldCantConvertValue;
-            return Variant();
+            target = Variant();
+            return;
         }
         case VT_DATE:
-            return info.adoType == adDBTime ? readTime(status) : readTimestamp(status);
+            if (info.adoType == adDBTime)
+                readTime(status);
+            else
+                readTimestamp(status);
+            return;
         case VT_ARRAY | VT_UI1:
-            return readBinary(status);
+            readBinary(status);
+            return;
         default:
-            return readText(status);
+            readText(status);
+            return;
         }
     }
 
 private:
-    // Reads a fixed-size value; false when the result is NULL or unconvertible (m_result holds it then).
+    // Reads a fixed-size value; false when the result is NULL or unconvertible (the target holds that then).
     bool fixed(SQLSMALLINT cType, void* target, SQLLEN size, long& status)
     {
         SQLLEN indicator = 0;
@@ -144,20 +167,20 @@ private:
         if (!SQL_SUCCEEDED(rc))
         {
             status = conversionStatus();
-            m_result = Variant();
+            *m_target = Variant();
             return false;
         }
         if (indicator == SQL_NULL_DATA)
         {
             status = adFieldIsNull;
-            m_result = Variant::null();
+            *m_target = Variant::null();
             return false;
         }
         return true;
     }
 
     // A failed SQLGetData: a value the driver cannot convert gives a field status; anything else fails the
-    // fetch.
+    // read.
     long conversionStatus()
     {
         std::vector<Error> records = diagnostics(m_stmt);
@@ -173,29 +196,29 @@ private:
         throw ComError(records.front().Number, "ODBC", records.front().Description);
     }
 
-    Variant readTimestamp(long& status)
+    void readTimestamp(long& status)
     {
         SQL_TIMESTAMP_STRUCT ts = {};
-        if (!fixed(SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, status))
-            return m_result;
-        return Variant::fromDate(DateTime{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.fraction});
+        if (fixed(SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, status))
+            *m_target = Variant::fromDate(
+                DateTime{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.fraction});
     }
 
-    Variant readTime(long& status)
+    void readTime(long& status)
     {
         SQL_TIME_STRUCT t = {};
         if (!fixed(SQL_C_TYPE_TIME, &t, sizeof t, status))
-            return m_result;
+            return;
         DateTime value;
         value.hour = t.hour;
         value.minute = t.minute;
         value.second = t.second;
-        return Variant::fromDate(value);
+        *m_target = Variant::fromDate(value);
     }
 
     // Reads a long value piece by piece, handing each to append(data, bytes); false when the result is NULL or
-    // unconvertible (m_result holds it then). The indicator gives the remaining length or SQL_NO_TOTAL; each
-    // piece but the last fills the buffer less the terminator that the C type carries.
+    // unconvertible (the target holds that then). The indicator gives the remaining length or SQL_NO_TOTAL;
+    // each piece but the last fills the buffer less the terminator that the C type carries.
     template <typename Append> bool pieces(SQLSMALLINT cType, std::size_t terminator, long& status, Append append)
     {
         const std::size_t room = m_buffer.size() - terminator;
@@ -209,13 +232,13 @@ private:
             if (!SQL_SUCCEEDED(rc))
             {
                 status = conversionStatus();
-                m_result = Variant();
+                *m_target = Variant();
                 return false;
             }
             if (indicator == SQL_NULL_DATA)
             {
                 status = adFieldIsNull;
-                m_result = Variant::null();
+                *m_target = Variant::null();
                 return false;
             }
             const bool more =
@@ -226,31 +249,30 @@ private:
         }
     }
 
-    Variant readBinary(long& status)
+    void readBinary(long& status)
     {
-        std::vector<std::uint8_t> bytes;
-        if (!pieces(SQL_C_BINARY, 0, status,
-                    [&](const unsigned char* data, std::size_t size) { bytes.insert(bytes.end(), data, data + size); }))
-            return m_result;
-        return Variant::fromBytes(std::move(bytes));
+        std::vector<std::uint8_t>& bytes = m_target->bytesToFill();
+        pieces(SQL_C_BINARY, 0, status,
+               [&](const unsigned char* data, std::size_t size) { bytes.insert(bytes.end(), data, data + size); });
     }
 
-    Variant readText(long& status)
+    void readText(long& status)
     {
-        std::u16string text;
+        m_wide.clear();
         if (!pieces(SQL_C_WCHAR, sizeof(SQLWCHAR), status, [&](const unsigned char* data, std::size_t size) {
                 const auto* wide = reinterpret_cast<const SQLWCHAR*>(data);
-                text.append(wide, wide + size / sizeof(SQLWCHAR));
+                m_wide.append(wide, wide + size / sizeof(SQLWCHAR));
             }))
-            return m_result;
-        return Variant::fromText(utf16ToAnsi(text));
+            return;
+        utf16ToAnsi(m_wide, m_target->textToFill());
     }
 
     const OdbcHandle& m_stmt;
     std::vector<unsigned char>& m_buffer;
+    std::u16string& m_wide;
     std::vector<Error>* m_errors;
     SQLUSMALLINT m_column = 0;
-    Variant m_result;
+    Variant* m_target = nullptr;
 };
 
 std::vector<ColumnInfo> describeColumns(const OdbcHandle& stmt, std::vector<Error>& errors)
@@ -356,7 +378,7 @@ void Recordset::Open(std::string_view sql, Connection& connection, long cursorTy
             try
             {
                 while (!m_streamEnd)
-                    fetchNextStreamingRow();
+                    fetchRow();
             }
             catch (...)
             {
@@ -370,40 +392,61 @@ void Recordset::Open(std::string_view sql, Connection& connection, long cursorTy
     }
     else
     {
-        m_rows = RowStore(m_columns.size(), std::numeric_limits<std::size_t>::max());
+        m_rows.clear();
+        m_current.assign(m_columns.size(), Cell{});
+        m_readColumns = 0;
         m_stmt = std::move(stmt);
         connection.adoptStatement(m_stmt);
         if (m_columns.empty())
             m_streamEnd = true;
         else
-            fetchNextStreamingRow();
+            fetchRow();
     }
     m_open = true;
 }
 
-// Fetches the next row of the statement: appended to the store when buffered, replacing the store's only row
-// when streaming. Sets m_streamEnd when the result has no further row.
-void Recordset::fetchNextStreamingRow()
+// Fetches the next row of the statement: its values appended to the store when buffered; when streaming, the
+// values are read only when asked for. Sets m_streamEnd when the result has no further row.
+void Recordset::fetchRow()
 {
     std::vector<Error>* errors = &m_connection->errorsForUpdate();
     const SQLRETURN rc = SQLFetch(m_stmt->get());
     if (rc == SQL_NO_DATA)
     {
         m_streamEnd = true;
-        if (!m_buffered)
-            m_rows.clear();
         return;
     }
     if (!SQL_SUCCEEDED(rc))
         throw odbcError(*m_stmt, "fetch a row", errors);
     if (!m_buffered)
-        m_rows.clear();
-    ColumnReader reader(*m_stmt, m_buffer, errors);
+    {
+        m_readColumns = 0;
+        return;
+    }
+    ColumnReader reader(*m_stmt, m_buffer, m_wide, errors);
     for (std::size_t i = 0; i < m_columns.size(); ++i)
     {
         long status = adFieldOK;
-        Variant value = reader.read(static_cast<SQLUSMALLINT>(i + 1), m_columns[i], status);
-        m_rows.add(std::move(value), status);
+        reader.read(static_cast<SQLUSMALLINT>(i + 1), m_columns[i], m_scratch, status);
+        m_rows.add(m_scratch, status);
+    }
+}
+
+// Streaming: reads the current row's values up to column, in column order as every driver allows, each into
+// the Variant of the previous row (its buffer reused). A column never asked for is never read.
+void Recordset::readUpTo(std::size_t column) const
+{
+    if (!statementAlive())
+        throw closedError();
+    ColumnReader reader(*m_stmt, m_buffer, m_wide, &m_connection->errorsForUpdate());
+    while (m_readColumns <= column)
+    {
+        Cell& cell = m_current[m_readColumns];
+        reader.read(static_cast<SQLUSMALLINT>(m_readColumns + 1), m_columns[m_readColumns], cell.value, cell.status);
+        cell.size = cell.value.vt() == VT_BSTR                ? cell.value.text().size()
+                    : cell.value.vt() == (VT_ARRAY | VT_UI1) ? cell.value.bytes().size()
+                                                               : 0;
+        ++m_readColumns;
     }
 }
 
@@ -413,6 +456,8 @@ void Recordset::Close()
         throw closedError();
     m_stmt.reset();
     m_rows.clear();
+    m_current.clear();
+    m_readColumns = 0;
     m_columns.clear();
     m_loaded.clear();
     m_chunkOffset.clear();
@@ -470,7 +515,7 @@ void Recordset::MoveNext()
     {
         if (!statementAlive())
             throw closedError();
-        fetchNextStreamingRow();
+        fetchRow();
     }
 }
 
@@ -485,7 +530,12 @@ const Cell& Recordset::currentCell(int column) const
     requireOpen();
     if (IsEOF() || IsBOF())
         throw noCurrentRecord();
-    return m_rows.cell(m_buffered ? m_position : 0, static_cast<std::size_t>(column));
+    if (m_buffered)
+        return m_rows.cell(m_position, static_cast<std::size_t>(column));
+    const auto index = static_cast<std::size_t>(column);
+    if (index >= m_readColumns)
+        readUpTo(index);
+    return m_current[index];
 }
 
 const Variant& Recordset::valueOf(int column) const

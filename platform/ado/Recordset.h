@@ -3,8 +3,9 @@
 // The ADO Recordset of the database layer. With the client-side cursor (adUseClient) Open fetches the whole
 // result and releases the statement: RecordCount is exact, MoveFirst returns to the first row, and nothing
 // stays busy on the connection. With the server-side cursor (the default, as in ADO) rows are fetched one by
-// one: RecordCount is -1 and MoveFirst is allowed only on the first row; the probes of the existence checks
-// use this, so they never load a whole table.
+// one and a value is read from the driver when it is first asked for: RecordCount is -1 and MoveFirst is
+// allowed only on the first row. The existence probes use it, so they never load a whole table, and so do
+// queries whose rows are read once, whose memory then does not grow with the result.
 
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/Field.h"
@@ -67,8 +68,8 @@ private:
 
     void requireOpen() const;
     bool statementAlive() const { return m_stmt && *m_stmt; }
-    void fetchNextStreamingRow();
-    void fetchRowInto(RowStore& store);
+    void fetchRow();
+    void readUpTo(std::size_t column) const;
     const Cell& currentCell(int column) const;
     const Variant& valueOf(int column) const;
     Variant chunkOf(int column, long count) const;
@@ -91,7 +92,13 @@ private:
     // closes first, which leaves the handle empty here.
     std::shared_ptr<OdbcHandle> m_stmt;
     Connection* m_connection = nullptr;
-    std::vector<unsigned char> m_buffer;
+    mutable std::vector<unsigned char> m_buffer;
+    mutable std::u16string m_wide;
+    // Buffered: the value being stored. Streaming: the current row's values, of which the first
+    // m_readColumns have been read.
+    Variant m_scratch;
+    mutable std::vector<Cell> m_current;
+    mutable std::size_t m_readColumns = 0;
 
     // The current row's spilled values once read, and how far GetChunk has read each field.
     mutable std::vector<std::optional<Variant>> m_loaded;

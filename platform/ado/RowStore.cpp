@@ -42,17 +42,21 @@ void RowStore::clear()
     m_fileEnd = 0;
 }
 
-void RowStore::add(Variant value, long status)
+void RowStore::add(const Variant& value, long status)
 {
     Cell cell;
     cell.status = status;
+    // A spilled value keeps only its kind here: an empty value of that kind.
+    const Variant* kept = &value;
+    static const Variant kSpilledText = Variant::fromText({});
+    static const Variant kSpilledBytes = Variant::fromBytes({});
     if (value.vt() == VT_BSTR)
     {
         cell.size = value.text().size();
         if (cell.size > m_threshold)
         {
             cell.spillOffset = spill(reinterpret_cast<const std::uint8_t*>(value.text().data()), cell.size);
-            value = Variant::fromText({});
+            kept = &kSpilledText;
         }
     }
     else if (value.vt() == (VT_ARRAY | VT_UI1))
@@ -61,7 +65,7 @@ void RowStore::add(Variant value, long status)
         if (cell.size > m_threshold)
         {
             cell.spillOffset = spill(value.bytes().data(), cell.size);
-            value = Variant::fromBytes({});
+            kept = &kSpilledBytes;
         }
     }
     // Packed: a flag byte (spilled; the status in one byte or in eight), the status, the spilled value's size
@@ -82,7 +86,7 @@ void RowStore::add(Variant value, long status)
         m_building.insert(m_building.end(), reinterpret_cast<const std::uint8_t*>(place),
                           reinterpret_cast<const std::uint8_t*>(place) + sizeof place);
     }
-    value.appendTo(m_building);
+    kept->appendTo(m_building);
     if (++m_buildingCells == m_columns)
         storeRow();
 }

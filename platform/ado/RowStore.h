@@ -39,7 +39,7 @@ public:
     void clear();
     // Adds one cell to the row being built; a row is complete after `columns` cells. Throws ComError when the
     // temporary file cannot be written.
-    void add(Variant value, long status);
+    void add(const Variant& value, long status);
 
     std::size_t rowCount() const { return m_rows.size(); }
     // Valid until another row is asked for or the store changes.

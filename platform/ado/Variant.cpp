@@ -134,6 +134,28 @@ const std::vector<std::uint8_t>& Variant::bytes() const
     return std::get<std::vector<std::uint8_t>>(m_value);
 }
 
+std::string& Variant::textToFill()
+{
+    m_vt = VT_BSTR;
+    if (auto* text = std::get_if<std::string>(&m_value))
+    {
+        text->clear();
+        return *text;
+    }
+    return m_value.emplace<std::string>();
+}
+
+std::vector<std::uint8_t>& Variant::bytesToFill()
+{
+    m_vt = VT_ARRAY | VT_UI1;
+    if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&m_value))
+    {
+        bytes->clear();
+        return *bytes;
+    }
+    return m_value.emplace<std::vector<std::uint8_t>>();
+}
+
 namespace
 {
 

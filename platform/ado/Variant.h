@@ -114,6 +114,11 @@ public:
 
     bool operator==(const Variant&) const = default;
 
+    // Make the value an empty VT_BSTR or byte array and return it for filling in place; a text or byte array
+    // the value held already keeps its buffer, so reading row after row into one Variant does not allocate.
+    std::string& textToFill();
+    std::vector<std::uint8_t>& bytesToFill();
+
     // A compact copy, for holding many rows: appended to out, read back from at (which moves past it).
     void appendTo(std::vector<std::uint8_t>& out) const;
     static Variant readFrom(const std::uint8_t*& at);

@@ -296,3 +296,53 @@ TEST(Recordset, longValuesJoinTheirPiecesExactly)
         rs->MoveNext();
     }
 }
+
+// A streamed row reads its values from the driver when they are asked for, into buffers kept from row to row:
+// every value is the buffered cursor's, whatever order the columns are asked in and however often.
+TEST(Recordset, streamedRowsGiveTheBufferedCursorsValuesInAnyOrder)
+{
+    auto& odbc = fixtures::OdbcTestConfiguration::instance();
+    const std::string path = odbc.folder() + "/reusedbuffers.db";
+    // Long values, then shorter, NULL and empty ones: nothing of an earlier row may show through.
+    fixtures::runSql(path, "CREATE TABLE REUSED (ID INTEGER PRIMARY KEY, T TEXT, B BLOB, N INTEGER);"
+                           "INSERT INTO REUSED VALUES (1, 'a text long enough to leave the string''s own room', "
+                           "x'0102030405060708090A0B0C0D0E0F101112131415161718191A', 1);"
+                           "INSERT INTO REUSED VALUES (2, 'abc', x'FF', NULL);"
+                           "INSERT INTO REUSED VALUES (3, NULL, NULL, 3);"
+                           "INSERT INTO REUSED VALUES (4, '', x'', 4);"
+                           "INSERT INTO REUSED VALUES (5, 'Zoë', x'00', 5);");
+    odbc.addDataSource("ReusedBuffers", path);
+    for (const std::string& dsn : {std::string("ReusedBuffers"), adotest::typeCasesDsn()})
+    {
+        SCOPED_TRACE(dsn);
+        auto connection = adotest::connect(dsn);
+        const std::string sql = dsn == "ReusedBuffers" ? "SELECT * FROM REUSED ORDER BY ID"
+                                                       : "SELECT * FROM TYPECASES ORDER BY ID DESC";
+        auto buffered = adotest::query(*connection, sql);
+        Recordset streamed;
+        streamed.Open(sql, *connection, adOpenForwardOnly, adLockReadOnly);
+        const long columns = buffered->Fields().Count();
+        ASSERT_EQ(streamed.Fields().Count(), columns);
+        for (; !buffered->IsEOF(); buffered->MoveNext(), streamed.MoveNext())
+        {
+            ASSERT_FALSE(streamed.IsEOF());
+            // The last column first, then every column again from the first.
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                for (long k = 0; k < columns; ++k)
+                {
+                    const int i = static_cast<int>(pass == 0 ? columns - 1 - k : k);
+                    SCOPED_TRACE(buffered->Fields().Item(i).Name());
+                    const Field expected = buffered->Fields().Item(i);
+                    const Field actual = streamed.Fields().Item(i);
+                    ASSERT_EQ(actual.Status(), expected.Status());
+                    if (expected.Status() != adFieldOK && expected.Status() != adFieldIsNull)
+                        continue;
+                    EXPECT_EQ(actual.Value(), expected.Value());
+                    EXPECT_EQ(actual.ActualSize(), expected.ActualSize());
+                }
+            }
+        }
+        EXPECT_TRUE(streamed.IsEOF());
+    }
+}
