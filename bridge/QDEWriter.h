@@ -97,6 +97,9 @@ public:
 
     // Runs the current query (when run is true); false when it could not be opened.
     virtual bool OpenTable(bool run);
+    // OpenTable(true) for rows that are read once, forward, and whose count is not used (the table writer,
+    // the photos, the lookups): the query is then read forward-only, so its rows are never all held at once.
+    bool OpenTableToReadOnce();
     // Moves to the first record of the open query; false when there is none.
     virtual bool GetFirstRecord();
     // Moves to the next record; false past the last.
@@ -160,6 +163,8 @@ protected:
     virtual XString ColumnFieldName(const ExportColumn& column) const;
 
     bool m_updateMode = false;
+    // Set while OpenTableToReadOnce opens its query.
+    bool m_readOnce = false;
     XDateTime m_startTime;
     XDateTime m_endTime;
     // Pragma values and flags; nothing in this bridge sets the export source, school name, name format,

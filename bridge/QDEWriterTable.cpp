@@ -70,10 +70,21 @@ XString QDEWriter::ColumnFieldName(const ExportColumn& column) const
     return column.m_field ? column.m_text : XString("**Blank FieldName**");
 }
 
+bool QDEWriter::OpenTableToReadOnce()
+{
+    struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_readOnce};
+    m_readOnce = true;
+    return OpenTable(true);
+}
+
 int QDEWriter::WriteTable(const RowFilter& filter, XString firstLine)
 {
     PutLog(8, "Opening Table", "");
-    OpenTable(true); // a query that did not open simply has no records
+    OpenTableToReadOnce(); // a query that did not open simply has no records
     XTextFile tableFile('\t');
     const XString& fileName = m_currentHeader->GetFileName();
     PutLog(8, "Writing " + fileName, "");

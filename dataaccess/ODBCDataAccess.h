@@ -134,6 +134,9 @@ protected:
     std::unique_ptr<platform::ado::Connection> m_connection;
     // The current query; null when none is open.
     std::unique_ptr<platform::ado::Recordset> m_recordset;
+    // The query opened to be read once (forward-only, not counted), while it is the current one; a catalogue
+    // result standing in for it meanwhile is counted as any other.
+    const platform::ado::Recordset* m_readOnceRecordset = nullptr;
 
 public:
 

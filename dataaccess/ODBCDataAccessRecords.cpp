@@ -24,13 +24,17 @@ int ODBCDataAccess::RunQuery(const XString& sql)
     if (m_databaseType == 2)
         return kQuerySucceeded;
     m_recordset = CreateRecordset();
+    const bool readOnce = m_readOnce;
+    m_readOnceRecordset = readOnce ? m_recordset.get() : nullptr;
     PutLog(9, sql, "");
     try
     {
-        m_recordset->SetCursorLocation(adUseClient);
-        m_recordset->SetCursorType(adOpenStatic);
+        // Rows read once need neither a count nor a way back: they stream from the server one by one instead
+        // of all being held by the client-side static cursor.
+        m_recordset->SetCursorLocation(readOnce ? adUseServer : adUseClient);
+        m_recordset->SetCursorType(readOnce ? adOpenForwardOnly : adOpenStatic);
         m_recordset->Open(sql.View(), *m_connection,
-                          (m_dataAccessOptions & kForwardOnly) ? adOpenForwardOnly : adOpenStatic,
+                          (readOnce || (m_dataAccessOptions & kForwardOnly)) ? adOpenForwardOnly : adOpenStatic,
                           (m_dataAccessOptions & kPessimisticLock) ? adLockPessimistic : adLockReadOnly, adCmdText);
         return kQuerySucceeded;
     }
@@ -74,6 +78,7 @@ bool ODBCDataAccess::TrialQuery(const XString& sql)
 
 void ODBCDataAccess::SetRecordset(std::unique_ptr<Recordset> recordset)
 {
+    m_readOnceRecordset = nullptr;
     m_recordset = std::move(recordset);
 }
 
@@ -84,6 +89,7 @@ void ODBCDataAccess::CloseTable()
         return;
     // Released even when Close fails, so that no closed query lingers as the current one.
     std::unique_ptr<Recordset> recordset = std::move(m_recordset);
+    m_readOnceRecordset = nullptr;
     try
     {
         if (recordset->State() == adStateOpen)
@@ -110,6 +116,12 @@ int ODBCDataAccess::GetRecordCount()
         PutLog(8, "GetRecordCount: " + FormatComError(m_connection.get(), error), "");
     }
     PutLog(8, "GetRecordCount: Validating RecordCount.", "");
+    if (count == -1 && m_recordset.get() == m_readOnceRecordset)
+    {
+        // Counting would use up the rows that are to be read.
+        PutLog(8, "GetRecordCount: Rows read once, forward only: not counted in advance.", "");
+        return -1;
+    }
     if (count == -1)
     {
         PutLog(8, "GetRecordCount: Lets determine record count manually.", "");

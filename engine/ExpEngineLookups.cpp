@@ -9,7 +9,7 @@ void ExpEngine::LoadTableEntries()
     ODBCTable* entries = AddTable("TABLEENTRIES", "C", true, "");
     ODBCField* key = AddOutputField(entries, "TABLEENTRIESID", nullptr, nullptr, true, 0);
     ODBCField* value = AddOutputField(entries, "DESCRIPTION", nullptr, nullptr, true, 0);
-    OpenTable(true);
+    OpenTableToReadOnce();
     FillLookup(m_tableEntries, key, value);
     EndTable();
 }
@@ -20,7 +20,7 @@ void ExpEngine::LoadCountryCodes()
     ODBCTable* countries = AddTable("COUNTRYCODES", "C", true, "");
     ODBCField* key = AddOutputField(countries, "COUNTRYCODESID", nullptr, nullptr, true, 0);
     ODBCField* value = AddOutputField(countries, "SHORTDESCRIPTION", nullptr, nullptr, true, 0);
-    OpenTable(true);
+    OpenTableToReadOnce();
     FillLookup(m_countryCodes, key, value);
     EndTable();
 }
@@ -31,7 +31,7 @@ void ExpEngine::LoadIncludedStudents()
     ODBCTable* enrolments = nullptr;
     ODBCTable* students = AddStudentTables(enrolments);
     StudentFilter(students, enrolments);
-    OpenTable(true);
+    OpenTableToReadOnce();
     FillLookup(m_includedStudents, m_tableFields[StudentIdField], nullptr);
     EndTable();
 }

@@ -34,7 +34,7 @@ void ExpEngine::WritePhotos(int kind, ODBCField* key, ODBCField* userId, ODBCFie
     {
         PutLogAndThrow(2, error.what(), "ExpEngine::WritePhotos");
     }
-    if (!OpenTable(true))
+    if (!OpenTableToReadOnce())
         return;
     int skipped = 0;
     XString identifier;

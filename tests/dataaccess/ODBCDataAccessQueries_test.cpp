@@ -284,6 +284,44 @@ TEST(ODBCDataAccessQueries, OpenTable_logsTheOpeningTheQueryTheCountAndTheOpened
     EXPECT_EQ(t.task.Log()[0].method, "DataAccessBase::OpenTable");
 }
 
+// Rows read once stream from the driver: nothing walks them before the caller does, and a catalogue check
+// made meanwhile still counts its own rows.
+TEST(ODBCDataAccessQueries, OpenTableToReadOnce_streamsTheRowsWithoutCountingThemFirst)
+{
+    Connected t;
+    t.task.BeginTable("Schools", "Schools.qef", 0);
+    ODBCField* id = t.task.AddOutputField(t.task.AddTable("SCHOOLS", "SCH", true), "SCHOOLSID", nullptr, nullptr, false);
+    t.task.ClearOutput();
+    EXPECT_TRUE(t.task.OpenTableToReadOnce());
+    const std::vector<std::string> expected = {"Opening Schools table/query.",
+                                               "Running Query",
+                                               "SELECT SCH.\"SCHOOLSID\" FROM \"SCHOOLS\" SCH WITH (NOLOCK)  ",
+                                               "Ran query",
+                                               "GetRecordCount: Finishing Getting Record Count.",
+                                               "GetRecordCount: Validating RecordCount.",
+                                               "GetRecordCount: Rows read once, forward only: not counted in advance.",
+                                               "Opened Schools table/query."};
+    EXPECT_EQ(WithoutTraces(t.task.Messages()), expected);
+    EXPECT_EQ(t.task.CurrentRecordset()->RecordCount(), -1);
+    EXPECT_TRUE(t.task.DoTableExists("SCHOOLS"));
+    EXPECT_FALSE(t.task.DoTableExists("NOSUCHTABLE"));
+
+    // Both schools, once.
+    std::vector<int> ids;
+    for (bool more = t.task.GetFirstRecord(); more; more = t.task.GetNextRecord())
+        ids.push_back(t.task.GetFieldInt(id));
+    EXPECT_EQ(ids.size(), 2u);
+    EXPECT_FALSE(t.task.GetNextRecord());
+
+    // The next query is the static one again, counted exactly.
+    t.task.CloseTable();
+    ODBCTable* table = t.task.AddTable("SCHOOLS", "SCH", true);
+    t.task.AddOutputField(table, "SCHOOLSID", nullptr, nullptr, false);
+    t.task.ClearOutput();
+    EXPECT_TRUE(t.task.OpenTable(true));
+    EXPECT_EQ(t.task.CurrentRecordset()->RecordCount(), 2);
+}
+
 TEST(ODBCDataAccessQueries, OpenTable_aLostConnectionReconnectsOnceAndSkipsTheTable)
 {
     Connected c(1);
