@@ -197,9 +197,20 @@ void ODBCDataAccess::GetFieldString(DataAccessField* field, XString& out)
 
 void ODBCDataAccess::GetFieldText(DataAccessField* field, XString& out)
 {
-    GetFieldString(field, out);
-    out.Trim();
-    out.RemoveChars("\t");
+    out.Truncate(0);
+    ReadField(field, 0, [&](const Field& adoField) {
+        const Variant& value = adoField.Value();
+        // Text, the most common value, is copied once, trimmed and without its TABs on the way.
+        if (value.vt() == VT_BSTR)
+        {
+            out.AssignTrimmedWithout(value.text().data(), value.text().size(), '\t');
+            return 0;
+        }
+        TranslateString(value, out);
+        out.Trim();
+        out.RemoveChars("\t");
+        return 0;
+    });
 }
 
 XString ODBCDataAccess::GetFieldTextClean(DataAccessField* field)

@@ -537,6 +537,25 @@ XString& XString::Trim()
     return *this;
 }
 
+XString& XString::AssignTrimmedWithout(const char* bytes, std::size_t count, char removed)
+{
+    if (!bytes)
+        count = 0;
+    std::size_t end = count;
+    while (end > 0 && IsWhiteSpace(bytes[end - 1]))
+        --end;
+    std::size_t begin = 0;
+    while (begin < end && IsWhiteSpace(bytes[begin]))
+        ++begin;
+    Guarded(XAllocateFailedMessage, [&] { m_text.resize(end - begin); });
+    char* to = m_text.data();
+    for (std::size_t i = begin; i < end; ++i)
+        if (bytes[i] != removed)
+            *to++ = bytes[i];
+    m_text.resize(static_cast<std::size_t>(to - m_text.data()));
+    return *this;
+}
+
 bool XIsDigits(const char* text) noexcept
 {
     if (!text)

@@ -143,6 +143,9 @@ public:
     XString ToLower() const;
     // Removes blank, TAB, LF, VT, FF and CR at both ends.
     XString& Trim();
+    // Assign(bytes, count), Trim() and RemoveChars(removed) in one pass over the bytes: what a value read
+    // from the database costs per value.
+    XString& AssignTrimmedWithout(const char* bytes, std::size_t count, char removed);
 
 private:
     void AssignInteger(long long value);

@@ -326,6 +326,35 @@ TEST(XString, editing_table)
     EXPECT_EQ(Bytes(original), "MiXed");
 }
 
+TEST(XString, assignTrimmedWithout_isAssignTrimAndRemoveCharsInOnePass)
+{
+    struct Row
+    {
+        const char* name;
+        std::string bytes;
+        char removed;
+    };
+    const Row rows[] = {
+        {"blanks around, a TAB inside", "  ab\tcd  ", '\t'},
+        {"white space only", " \t\r\n ", '\t'},
+        {"empty", "", '\t'},
+        {"TABs at the ends go with the trimming", "\t a\t\tb \t", '\t'},
+        {"a removed byte next to the blanks", " xa x", 'x'},
+        {"high bytes and a NUL kept", std::string(" \xE9\0\xFF ", 5), '\t'},
+        {"nothing to remove", "abc", '\t'},
+    };
+    XString reused("an earlier, longer value that the next ones overwrite");
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        XString expected;
+        expected.Assign(row.bytes.data(), row.bytes.size()).Trim().RemoveChars(XString(row.removed));
+        reused.AssignTrimmedWithout(row.bytes.data(), row.bytes.size(), row.removed);
+        EXPECT_EQ(Bytes(reused), Bytes(expected));
+    }
+    EXPECT_EQ(Bytes(reused.AssignTrimmedWithout(nullptr, 4, '\t')), "");
+}
+
 TEST(XString, removeAll_removesOccurrencesThatARemovalForms)
 {
     struct Row
