@@ -66,6 +66,9 @@ PhotoResult SavePhoto(const XDataBlock& photo, const XString& identifier, const 
         if (path.Exists())
             return {PhotoOutcome::Exists, XString()};
 
+        // Bytes that cannot be a picture are turned away without an exception per photo.
+        if (const char* refusal = platform::ImageRefusal(photo.Data(), photo.Length()))
+            return {PhotoOutcome::Failed, refusal};
         const std::vector<unsigned char> jpeg = platform::ConvertToJpeg(photo.Data(), photo.Length(), jpegQuality);
         XTextFile file;
         file.OpenTemporary(path);

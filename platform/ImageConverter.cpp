@@ -41,24 +41,32 @@ bool StartsWith(const unsigned char* bytes, std::size_t length, const char* magi
     return length >= count && std::memcmp(bytes, magic, count) == 0;
 }
 
+// The library's coder of each format, and why bytes of that signature are turned away before it.
+struct FormatNames
+{
+    ImageFormat format;
+    const char* coder;
+    const char* brokenHeader;
+};
+
+constexpr FormatNames kFormatNames[] = {
+    {ImageFormat::Jpeg, "JPEG", "not a whole JPEG header"}, {ImageFormat::Png, "PNG", "not a whole PNG header"},
+    {ImageFormat::Gif, "GIF", "not a whole GIF header"},    {ImageFormat::Bmp, "BMP", "not a whole BMP header"},
+    {ImageFormat::Tiff, "TIFF", "not a whole TIFF header"},
+};
+
+const FormatNames* NamesOf(ImageFormat format)
+{
+    for (const FormatNames& names : kFormatNames)
+        if (names.format == format)
+            return &names;
+    return nullptr;
+}
+
 const char* CoderName(ImageFormat format)
 {
-    switch (format)
-    {
-    case ImageFormat::Jpeg:
-        return "JPEG";
-    case ImageFormat::Png:
-        return "PNG";
-    case ImageFormat::Gif:
-        return "GIF";
-    case ImageFormat::Bmp:
-        return "BMP";
-    case ImageFormat::Tiff:
-        return "TIFF";
-    case ImageFormat::Unknown:
-        break;
-    }
-    return nullptr;
+    const FormatNames* names = NamesOf(format);
+    return names ? names->coder : nullptr;
 }
 
 std::uint32_t LittleEndian32(const unsigned char* at)
@@ -113,14 +121,10 @@ bool HeaderIsWhole(ImageFormat format, const unsigned char* bytes, std::size_t l
 // than this look.
 const char* CheckedCoder(const unsigned char* bytes, std::size_t length)
 {
-    const ImageFormat format = DetectImageFormat(bytes, length);
-    const char* coder = CoderName(format);
-    if (!coder)
-        throw ImageError("not a JPEG, PNG, GIF, BMP or TIFF image");
-    if (!HeaderIsWhole(format, bytes, length))
-        throw ImageError(std::string("not a whole ") + coder + " header");
+    if (const char* refusal = ImageRefusal(bytes, length))
+        throw ImageError(refusal);
     InitialiseImageLibrary();
-    return coder;
+    return CoderName(DetectImageFormat(bytes, length));
 }
 
 // Reads the image with the coder of its leading bytes only; warnings of the decoder do not fail it.
@@ -161,6 +165,14 @@ ImageFormat DetectImageFormat(const unsigned char* bytes, std::size_t length) no
     if (StartsWith(bytes, length, "II*\0", 4) || StartsWith(bytes, length, "MM\0*", 4))
         return ImageFormat::Tiff;
     return ImageFormat::Unknown;
+}
+
+const char* ImageRefusal(const unsigned char* bytes, std::size_t length) noexcept
+{
+    const ImageFormat format = DetectImageFormat(bytes, length);
+    if (format == ImageFormat::Unknown)
+        return "not a JPEG, PNG, GIF, BMP or TIFF image";
+    return HeaderIsWhole(format, bytes, length) ? nullptr : NamesOf(format)->brokenHeader;
 }
 
 std::vector<unsigned char> ConvertToJpeg(const unsigned char* bytes, std::size_t length, int quality)

@@ -46,6 +46,10 @@ struct ImageInfo
 // The format by the leading bytes; Unknown for anything else.
 ImageFormat DetectImageFormat(const unsigned char* bytes, std::size_t length) noexcept;
 
+// Why the bytes would not reach the decoder (not one of the five formats by their leading bytes, or the
+// header of the format not whole); null when they would. Makes no object of the library and never throws.
+const char* ImageRefusal(const unsigned char* bytes, std::size_t length) noexcept;
+
 // The image decoded in its detected format and encoded as JPEG of the quality (1-100). No resize, crop,
 // rotation or colour change. Throws ImageError (unknown format, undecodable data, a limit exceeded).
 std::vector<unsigned char> ConvertToJpeg(const unsigned char* bytes, std::size_t length, int quality);

@@ -161,12 +161,17 @@ TEST(ImageConverter, aSignatureWithoutTheHeaderOfItsFormat_isRefusedBeforeTheDec
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ConversionFailure(c.bytes), c.reason);
+        // The same answer without an exception, for callers that turn such bytes away by the thousand.
+        const char* refusal = platform::ImageRefusal(Bytes(c.bytes), c.bytes.size());
+        EXPECT_EQ(std::string(refusal ? refusal : "none"), c.reason);
     }
+    EXPECT_EQ(std::string(platform::ImageRefusal(Bytes("plain text"), 10)), "not a JPEG, PNG, GIF, BMP or TIFF image");
     // Whole headers of every kind the library writes still reach the decoder.
     for (const char* format : {"PNG", "BMP", "GIF", "TIFF", "JPEG"})
     {
         SCOPED_TRACE(format);
         const std::string stored = Encode(format, 3, 2);
+        EXPECT_EQ(platform::ImageRefusal(Bytes(stored), stored.size()), nullptr);
         EXPECT_EQ(platform::ReadImageInfo(Bytes(stored), stored.size()).width, 3u);
     }
     EXPECT_EQ(platform::ReadImageInfo(Bytes(bmp), bmp.size()).height, 2u);
