@@ -122,15 +122,9 @@ std::u16string ansiToUtf16(std::string_view ansi)
 namespace
 {
 
-bool hasCombiningMark(std::u16string_view text)
-{
-    for (char16_t c : text)
-        if (c >= 0x0300 && c <= 0x036F)
-            return true;
-    return false;
-}
-
-void composedToAnsi(std::u16string_view text, std::string& out)
+// Writes the 1252 form of text into out. With stopAtAccent it gives up (false, out undefined) at a combining
+// accent, which needs the text composed first.
+bool unitsToAnsi(std::u16string_view text, std::string& out, bool stopAtAccent)
 {
     // Written through a pointer: one byte per unit at most, the length set once at the end.
     out.resize(text.size());
@@ -138,6 +132,13 @@ void composedToAnsi(std::u16string_view text, std::string& out)
     for (size_t i = 0; i < text.size(); ++i)
     {
         const char16_t c = text[i];
+        if (c < 0x80)
+        {
+            *to++ = static_cast<char>(c);
+            continue;
+        }
+        if (stopAtAccent && c >= 0x0300 && c <= 0x036F)
+            return false;
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
         {
             *to++ = '?';
@@ -147,6 +148,7 @@ void composedToAnsi(std::u16string_view text, std::string& out)
         *to++ = toAnsi(c);
     }
     out.resize(static_cast<size_t>(to - out.data()));
+    return true;
 }
 
 } // namespace
@@ -160,17 +162,14 @@ std::string utf16ToAnsi(std::u16string_view text)
 
 void utf16ToAnsi(std::u16string_view text, std::string& out)
 {
-    // A letter followed by a combining accent becomes the precomposed letter where one exists.
-    if (hasCombiningMark(text))
-    {
-        const QString composed = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))
-                                     .normalized(QString::NormalizationForm_C);
-        composedToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(composed.utf16()),
-                                           static_cast<size_t>(composed.size())),
-                       out);
+    if (unitsToAnsi(text, out, true))
         return;
-    }
-    composedToAnsi(text, out);
+    // A letter followed by a combining accent becomes the precomposed letter where one exists.
+    const QString composed = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))
+                                 .normalized(QString::NormalizationForm_C);
+    unitsToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(composed.utf16()),
+                                    static_cast<size_t>(composed.size())),
+                out, false);
 }
 
 std::string ansiToUtf8(std::string_view ansi)
