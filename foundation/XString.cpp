@@ -526,6 +526,9 @@ XString XString::ToLower() const
 
 XString& XString::Trim()
 {
+    // Most values have nothing to trim.
+    if (m_text.empty() || (!IsWhiteSpace(m_text.front()) && !IsWhiteSpace(m_text.back())))
+        return *this;
     std::size_t end = m_text.size();
     while (end > 0 && IsWhiteSpace(m_text[end - 1]))
         --end;

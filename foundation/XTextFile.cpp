@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/SafeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -64,22 +65,26 @@ void XTextFile::WriteField(const char* bytes, std::size_t count)
 
 void XTextFile::WriteCleanField(const char* bytes, std::size_t count)
 {
+    // The separator and the cleaned bytes gather in a chunk that goes out whole: a value of an export row
+    // costs one pass and one write into the file's buffer.
+    char chunk[256];
+    std::size_t used = 0;
     if (!m_lineStart)
-        WriteBytes(&m_separator, 1);
+        chunk[used++] = m_separator;
     m_lineStart = false;
-    // Runs between the replaced bytes go out whole, so a clean value costs one copy.
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < count; ++i)
+    do
     {
-        const char c = bytes[i];
-        if (c == '\t' || IsLineBreak(c))
+        const std::size_t take = std::min(count, sizeof chunk - used);
+        for (std::size_t i = 0; i < take; ++i)
         {
-            WriteBytes(bytes + runStart, i - runStart);
-            WriteBytes(" ", 1);
-            runStart = i + 1;
+            const char c = bytes[i];
+            chunk[used + i] = c == '\t' || c == CR || c == LF ? ' ' : c;
         }
-    }
-    WriteBytes(bytes + runStart, count - runStart);
+        WriteBytes(chunk, used + take);
+        bytes += take;
+        count -= take;
+        used = 0;
+    } while (count > 0);
 }
 
 void XTextFile::EndLine()
