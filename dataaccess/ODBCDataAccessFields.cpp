@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 using namespace platform::ado;
 
@@ -106,7 +107,9 @@ XDateTime DateTimeOf(const Variant& value)
 
 std::optional<Field> ODBCDataAccess::GetADOField(DataAccessField* field)
 {
-    auto* odbcField = dynamic_cast<ODBCField*>(field);
+    // The checked downcast, read for every value: ODBCField is final, so comparing the type is enough and
+    // costs far less than a dynamic_cast.
+    auto* odbcField = field && typeid(*field) == typeid(ODBCField) ? static_cast<ODBCField*>(field) : nullptr;
     if (!odbcField || m_databaseType == kXBase || !m_recordset)
         return std::nullopt;
     const FieldList fields = m_recordset->Fields();
@@ -208,7 +211,8 @@ void ODBCDataAccess::GetFieldText(DataAccessField* field, XString& out)
         }
         TranslateString(value, out);
         out.Trim();
-        out.RemoveChars("\t");
+        if (out.Find('\t') != out.Length())
+            out.RemoveChars("\t");
         return 0;
     });
 }

@@ -6,7 +6,7 @@ class ODBCTable;
 
 // One column of the query. A prefix (a function call opened in the select list) is closed by the suffix, or
 // by ")" when there is none. The alias replaces the column in ORDER BY.
-class ODBCField : public DataAccessField
+class ODBCField final : public DataAccessField
 {
 public:
     // Callers may make fields with ordinal 0 to use only as condition operands; the model's lists never hold them.

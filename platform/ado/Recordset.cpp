@@ -528,7 +528,8 @@ FieldList Recordset::Fields() const
 const Cell& Recordset::currentCell(int column) const
 {
     requireOpen();
-    if (IsEOF() || IsBOF())
+    // IsEOF and IsBOF, without checking the state three times for every value.
+    if (m_buffered ? m_position >= m_rows.rowCount() : m_streamEnd)
         throw noCurrentRecord();
     if (m_buffered)
         return m_rows.cell(m_position, static_cast<std::size_t>(column));
