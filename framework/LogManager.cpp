@@ -31,6 +31,22 @@ QString oneLine(QString text)
     return text.replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
+// "hh:mm:ss" (24-hour) as QTime::toString gives it, without a locale lookup per log line; an invalid time
+// gives the empty text.
+QString clockText(const QTime& time)
+{
+    if (!time.isValid())
+        return QString();
+    const int parts[] = {time.hour(), time.minute(), time.second()};
+    QString text(8, u':');
+    for (int i = 0; i < 3; ++i)
+    {
+        text[i * 3] = QChar(u'0' + parts[i] / 10);
+        text[i * 3 + 1] = QChar(u'0' + parts[i] % 10);
+    }
+    return text;
+}
+
 QString markerFolder(const QString& folder)
 {
     const QString dir =
@@ -117,7 +133,7 @@ QString LogManager::levelName(int logLevel)
 QString LogManager::fileLine(const QString& title, const QTime& time, int logLevel, const QString& message,
                              const QString& method)
 {
-    const QString line = title + u':' + time.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(": ") +
+    const QString line = title + u':' + clockText(time) + QStringLiteral(": ") +
                          levelName(logLevel) + u' ' + method + QStringLiteral(": ") + message;
     if (logLevel == 9)
         return QStringLiteral("proprietary:") + QString::fromLatin1(line.toUtf8().toBase64());
@@ -142,7 +158,7 @@ int LogManager::logToOutput(int logLevel, int output, const QString& message, co
         if (level <= 7)
         {
             const QString line = QStringLiteral("log\t") + levelName(logLevel) + u'\t' +
-                                 m_clock().time().toString(QStringLiteral("hh:mm:ss")) + u'\t' +
+                                 clockText(m_clock().time()) + u'\t' +
                                  lineField(method) + u'\t' + lineField(message) + u'\n';
             m_console->write(toAnsi(line));
         }
