@@ -256,20 +256,12 @@ XDataBlock ODBCDataAccess::GetFieldByteArray(DataAccessField* field)
         return block;
     try
     {
-        const bool isLong = (adoField->Attributes() & adFldLong) != 0;
-        Variant chunk;
+        // The whole value, as a GetChunk of ActualSize bytes gives it for a long field, read in place: a chunk
+        // would be one more copy of a photo that may be megabytes long.
         const Variant* value = nullptr;
         try
         {
-            if (isLong)
-            {
-                chunk = adoField->GetChunk(static_cast<long>(adoField->ActualSize()));
-                value = &chunk;
-            }
-            else
-            {
-                value = &adoField->Value();
-            }
+            value = &adoField->Value();
         }
         catch (...)
         {

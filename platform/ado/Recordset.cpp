@@ -216,7 +216,8 @@ private:
         *m_target = Variant::fromDate(value);
     }
 
-    // Reads a long value piece by piece, handing each to append(data, bytes); false when the result is NULL or
+    // Reads a long value piece by piece, handing each to append(data, bytes, remaining), remaining being the
+    // bytes the driver still has including this piece (0 when it does not say); false when the result is NULL or
     // unconvertible (the target holds that then). The indicator gives the remaining length or SQL_NO_TOTAL;
     // each piece but the last fills the buffer less the terminator that the C type carries.
     template <typename Append> bool pieces(SQLSMALLINT cType, std::size_t terminator, long& status, Append append)
@@ -243,7 +244,8 @@ private:
             }
             const bool more =
                 rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room));
-            append(m_buffer.data(), more ? room : static_cast<std::size_t>(indicator));
+            append(m_buffer.data(), more ? room : static_cast<std::size_t>(indicator),
+                   indicator == SQL_NO_TOTAL ? std::size_t{0} : static_cast<std::size_t>(indicator));
             if (!more)
                 return true;
         }
@@ -252,14 +254,19 @@ private:
     void readBinary(long& status)
     {
         std::vector<std::uint8_t>& bytes = m_target->bytesToFill();
-        pieces(SQL_C_BINARY, 0, status,
-               [&](const unsigned char* data, std::size_t size) { bytes.insert(bytes.end(), data, data + size); });
+        pieces(SQL_C_BINARY, 0, status, [&](const unsigned char* data, std::size_t size, std::size_t remaining) {
+            // Room for the whole value at once: a photo of some megabytes is not copied over and over while its
+            // vector doubles.
+            if (bytes.empty() && remaining > size)
+                bytes.reserve(remaining);
+            bytes.insert(bytes.end(), data, data + size);
+        });
     }
 
     void readText(long& status)
     {
         m_wide.clear();
-        if (!pieces(SQL_C_WCHAR, sizeof(SQLWCHAR), status, [&](const unsigned char* data, std::size_t size) {
+        if (!pieces(SQL_C_WCHAR, sizeof(SQLWCHAR), status, [&](const unsigned char* data, std::size_t size, std::size_t) {
                 const auto* wide = reinterpret_cast<const SQLWCHAR*>(data);
                 m_wide.append(wide, wide + size / sizeof(SQLWCHAR));
             }))
