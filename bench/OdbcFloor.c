@@ -1,0 +1,209 @@
+/* The floor of any ODBC client here: runs statements through the unixODBC driver manager and the data
+ * source's driver and writes every row as tab-separated text, one file per statement, with nothing between
+ * the driver and the file but one reused buffer. The full-export bench runs the export's own statements
+ * through it (ceiling B).
+ *
+ * odbc_floor <data source> <statements file> <output folder>
+ *
+ * The statements file holds the statements each followed by a NUL byte (full_export_sql --statements).
+ * Each becomes <output folder>/statement-NN.tsv: values by SQLGetData per column (text as the driver's
+ * narrow characters, binaries as their bytes), NULL as nothing, TAB between values, LF after each row. */
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum
+{
+    kValueBuffer = 64 * 1024,
+    kFileBuffer = 64 * 1024,
+    kMaxColumns = 1024
+};
+
+static void fail_handle(SQLSMALLINT type, SQLHANDLE handle, const char* what)
+{
+    SQLCHAR state[6] = {0};
+    SQLCHAR message[1024] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    fprintf(stderr, "odbc_floor: %s failed", what);
+    if (SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length) == SQL_SUCCESS)
+        fprintf(stderr, ": [%s] %s", (const char*)state, (const char*)message);
+    fprintf(stderr, "\n");
+    exit(1);
+}
+
+static void check(SQLRETURN result, SQLSMALLINT type, SQLHANDLE handle, const char* what)
+{
+    if (!SQL_SUCCEEDED(result))
+        fail_handle(type, handle, what);
+}
+
+static char* read_all(const char* path, size_t* size)
+{
+    FILE* file = fopen(path, "rb");
+    char* data = NULL;
+    size_t used = 0;
+    size_t capacity = 0;
+    size_t got = 0;
+    if (!file)
+    {
+        fprintf(stderr, "odbc_floor: cannot read %s\n", path);
+        exit(1);
+    }
+    do
+    {
+        if (used == capacity)
+        {
+            capacity = capacity ? 2 * capacity : 64 * 1024;
+            data = realloc(data, capacity + 1);
+            if (!data)
+            {
+                fprintf(stderr, "odbc_floor: out of memory\n");
+                exit(1);
+            }
+        }
+        got = fread(data + used, 1, capacity - used, file);
+        used += got;
+    } while (got > 0);
+    fclose(file);
+    data[used] = '\0';
+    *size = used;
+    return data;
+}
+
+static int is_binary(SQLSMALLINT type)
+{
+    return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
+}
+
+/* Runs one statement into its file; returns the rows written. */
+static long run_statement(SQLHDBC connection, const char* sql, FILE* out, char* buffer)
+{
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLSMALLINT columns = 0;
+    SQLSMALLINT target[kMaxColumns];
+    long rows = 0;
+    SQLRETURN result;
+
+    check(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection, "SQLAllocHandle");
+    check(SQLExecDirect(statement, (SQLCHAR*)sql, SQL_NTS), SQL_HANDLE_STMT, statement, "SQLExecDirect");
+    check(SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement, "SQLNumResultCols");
+    if (columns > kMaxColumns)
+    {
+        fprintf(stderr, "odbc_floor: more than %d columns\n", kMaxColumns);
+        exit(1);
+    }
+    for (SQLSMALLINT c = 0; c < columns; ++c)
+    {
+        SQLSMALLINT type = 0;
+        check(SQLDescribeCol(statement, (SQLUSMALLINT)(c + 1), NULL, 0, NULL, &type, NULL, NULL, NULL),
+              SQL_HANDLE_STMT, statement, "SQLDescribeCol");
+        target[c] = is_binary(type) ? SQL_C_BINARY : SQL_C_CHAR;
+    }
+
+    while ((result = SQLFetch(statement)) != SQL_NO_DATA)
+    {
+        check(result, SQL_HANDLE_STMT, statement, "SQLFetch");
+        for (SQLSMALLINT c = 0; c < columns; ++c)
+        {
+            if (c > 0)
+                putc('\t', out);
+            /* A long value comes in pieces: each call returns the next part of it until SQL_NO_DATA. */
+            for (;;)
+            {
+                SQLLEN indicator = 0;
+                result = SQLGetData(statement, (SQLUSMALLINT)(c + 1), target[c], buffer, kValueBuffer, &indicator);
+                if (result == SQL_NO_DATA)
+                    break;
+                check(result, SQL_HANDLE_STMT, statement, "SQLGetData");
+                if (indicator == SQL_NULL_DATA)
+                    break;
+                /* Text pieces end in a NUL that the buffer's size includes. */
+                const SQLLEN room = target[c] == SQL_C_CHAR ? kValueBuffer - 1 : kValueBuffer;
+                const SQLLEN piece = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
+                fwrite(buffer, 1, (size_t)piece, out);
+                if (result == SQL_SUCCESS)
+                    break;
+            }
+        }
+        putc('\n', out);
+        ++rows;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return rows;
+}
+
+int main(int argc, char** argv)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    char connect[512];
+    size_t size = 0;
+    char* statements;
+    char* buffer;
+    char* fileBuffer;
+    int count = 0;
+    long rows = 0;
+
+    if (argc != 4)
+    {
+        fprintf(stderr, "usage: %s <data source> <statements file> <output folder>\n", argv[0]);
+        return 2;
+    }
+    statements = read_all(argv[2], &size);
+    buffer = malloc(kValueBuffer);
+    fileBuffer = malloc(kFileBuffer);
+    if (!buffer || !fileBuffer)
+    {
+        fprintf(stderr, "odbc_floor: out of memory\n");
+        return 1;
+    }
+
+    check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment), SQL_HANDLE_ENV, environment,
+          "SQLAllocHandle");
+    check(SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0), SQL_HANDLE_ENV,
+          environment, "SQLSetEnvAttr");
+    check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection), SQL_HANDLE_ENV, environment, "SQLAllocHandle");
+    snprintf(connect, sizeof connect, "DSN=%s;", argv[1]);
+    check(SQLDriverConnect(connection, NULL, (SQLCHAR*)connect, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT),
+          SQL_HANDLE_DBC, connection, "SQLDriverConnect");
+
+    for (size_t at = 0; at < size;)
+    {
+        const char* sql = statements + at;
+        const size_t length = strlen(sql);
+        char path[4096];
+        FILE* out;
+        at += length + 1;
+        if (length == 0)
+            continue;
+        ++count;
+        snprintf(path, sizeof path, "%s/statement-%02d.tsv", argv[3], count);
+        out = fopen(path, "wb");
+        if (!out)
+        {
+            fprintf(stderr, "odbc_floor: cannot write %s\n", path);
+            return 1;
+        }
+        setvbuf(out, fileBuffer, _IOFBF, kFileBuffer);
+        rows += run_statement(connection, sql, out, buffer);
+        if (fclose(out) != 0)
+        {
+            fprintf(stderr, "odbc_floor: cannot write %s\n", path);
+            return 1;
+        }
+    }
+
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    free(fileBuffer);
+    free(buffer);
+    free(statements);
+    printf("%d statements, %ld rows\n", count, rows);
+    return 0;
+}
