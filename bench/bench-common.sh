@@ -22,19 +22,64 @@ bench_build() {
   odbc_find_driver "$build"
 }
 
-# The work folder with the source database of the student count (seed 1, indexed) as data source
-# TarvexBench, which ODBCSYSINI and ODBCINI now point at. With REUSE_DB=1 a database already there is kept.
+# The source database of the student count (seed 1, indexed), shared by the benchmarks as
+# $build/bench-db/<students>/source.db (sets source_db), behind the data source TarvexBench, which
+# ODBCSYSINI and ODBCINI now point at. With REUSE_DB=1 a database already there is kept.
 bench_source() {
-  local work="$1" students="$2"
-  if [ "${REUSE_DB:-0}" != 1 ] || [ ! -f "$work/source.db" ]; then
-    rm -rf "$work"
-    mkdir -p "$work"
+  local build="$1" students="$2" folder
+  folder="$build/bench-db/$students"
+  source_db="$folder/source.db"
+  if [ "${REUSE_DB:-0}" != 1 ] || [ ! -f "$source_db" ]; then
+    rm -rf "$folder"
+    mkdir -p "$folder"
     echo "$students students: generating the source database..." >&2
-    "$bin/make_source_db" "$work/source.db" "$students" 1
+    "$bin/make_source_db" "$source_db" "$students" 1
   fi
-  odbc_write_source "$work/odbc" TarvexBench "$work/source.db"
-  export ODBCSYSINI="$work/odbc"
-  export ODBCINI="$work/odbc/odbc.ini"
+  odbc_write_source "$folder/odbc" TarvexBench "$source_db"
+  export ODBCSYSINI="$folder/odbc"
+  export ODBCINI="$folder/odbc/odbc.ini"
+}
+
+# The statements a run logged (its log folder's first log), for the ceilings: $work/statements.bin for
+# odbc_floor and $work/ceiling.sql for sqlite3, which write into $work/tsv-b and $work/tsv-a; sets statements.
+bench_statements() {
+  local work="$1" log
+  log="$(find "$work/logs" -maxdepth 1 -name '*.log' | head -n 1)"
+  "$bin/full_export_sql" --statements "$log" > "$work/statements.bin"
+  {
+    echo ".load $odbc_extension"
+    "$bin/full_export_sql" "$log" "$work/tsv-a"
+  } > "$work/ceiling.sql"
+  statements=$(grep -c '^\.output .*\.tsv$' "$work/ceiling.sql")
+}
+
+# Times the logged statements through odbc_floor (sets b_ns, b_kb) and sqlite3 (sets a_ns, a_kb).
+bench_ceilings() {
+  local work="$1" label="$2"
+  floor_prepare() { rm -rf "$work/tsv-b" && mkdir -p "$work/tsv-b"; }
+  floor_run() { timed "$bin/odbc_floor" TarvexBench "$work/statements.bin" "$work/tsv-b" > /dev/null; }
+  best_of "$label: B (odbc_floor)" floor_prepare floor_run
+  b_ns=$best_ns; b_kb=$peak_kb
+  sqlite_prepare() { rm -rf "$work/tsv-a" && mkdir -p "$work/tsv-a"; }
+  sqlite_run() { timed sqlite3 -bail "$source_db" ".read $work/ceiling.sql"; }
+  best_of "$label: A (sqlite3)" sqlite_prepare sqlite_run
+  a_ns=$best_ns; a_kb=$peak_kb
+}
+
+# Runs the bridge with the arguments after the export and log folders of the work folder, timed; a failure
+# ends the benchmark.
+bench_bridge() {
+  local work="$1"
+  shift
+  timed "$bin/tarvex_de" run --dsn=TarvexBench --user=bench --pwd=bench --school=1 --year=2 --path="$work/export" \
+    --logpath="$work/logs" --log=consoleoff "$@" > "$work/host-lines.txt" 2> "$work/host-errors.txt" ||
+    { echo "$(basename "$0"): the run failed; see $work/host-errors.txt" >&2; return 1; }
+}
+
+# Empties the work folder's export and log folders.
+bench_clean_run() {
+  rm -rf "$work/export" "$work/logs"
+  mkdir -p "$work/export" "$work/logs"
 }
 
 # best_of <label> <prepare> <run>: calls the function prepare (untimed) then the function run, RUNS times;

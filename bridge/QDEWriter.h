@@ -6,6 +6,11 @@
 #include "bridge/OrmelExpHeader.h"
 #include "foundation/XVersion.h"
 #include "libraries/sqlitewrapper/cpp/Database.h"
+#include "libraries/sqlitewrapper/cpp/Query.h"
+
+#include <map>
+#include <memory>
+#include <string>
 
 // The export writer of the task: the folders and settings that SchoolConfig.xml remembers between runs,
 // and the change check against them. The data-access classes below it supply the data source.
@@ -201,6 +206,9 @@ protected:
 
     // The attendance cache and what the loader recorded in it this run.
     sqlite::Database m_attendanceDb;
+    // The row statements on the cache, prepared once each and run again with new values, by their SQL. They
+    // keep the connection open: CloseAttendanceDatabase finalizes them first.
+    std::map<std::string, std::unique_ptr<sqlite::Query>> m_attendanceStatements;
     XString m_attendanceTable;
     bool m_extendAttendanceWindow = false;
     bool m_warnAttendanceHeaders = true;
@@ -221,6 +229,11 @@ protected:
     static void AddName(XVector<XString>& names, const XString& name);
 
 private:
+    // The prepared row statement of the SQL, prepared now when it is new. Throws as the prepare does.
+    sqlite::Query& AttendanceStatement(const XString& sql);
+    // Finalizes the row statements: before the connection closes, when a table is made or dropped, and after
+    // a failure, so that the next row prepares its statement afresh.
+    void ForgetAttendanceStatements() noexcept;
     // A free name for the update file: the time stamp, one second later while that name is taken.
     XFileSpec UpdateFileSpec() const;
     // Loads one row of the open query into the cache.

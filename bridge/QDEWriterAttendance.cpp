@@ -55,9 +55,9 @@ struct BoundStatement
         return text;
     }
 
-    int Run(sqlite::Database& database) const
+    // Binds the values to the statement prepared from sql and runs it; it is ready for the next values.
+    int Run(sqlite::Query& query) const
     {
-        sqlite::Query query(database, sql.CStr());
         int index = 1;
         for (const XString& value : values)
             query.Bind(index++, value.CStr());
@@ -136,15 +136,31 @@ bool QDEWriter::SetAttendanceDatabase(const char* folder)
     return true;
 }
 
+sqlite::Query& QDEWriter::AttendanceStatement(const XString& sql)
+{
+    auto found = m_attendanceStatements.find(sql.CStr());
+    if (found == m_attendanceStatements.end())
+        found = m_attendanceStatements.emplace(sql.CStr(), std::make_unique<sqlite::Query>(m_attendanceDb, sql.CStr()))
+                    .first;
+    return *found->second;
+}
+
+void QDEWriter::ForgetAttendanceStatements() noexcept
+{
+    m_attendanceStatements.clear();
+}
+
 void QDEWriter::CloseAttendanceDatabase() noexcept
 {
+    ForgetAttendanceStatements();
     try
     {
         m_attendanceDb.Close();
     }
     catch (const XException&)
     {
-        // Only a statement still prepared keeps it open; every query here is finalized by its scope.
+        // Only a statement still prepared keeps it open; the row statements are finalized above and every
+        // other query here by its scope.
     }
 }
 
@@ -174,6 +190,7 @@ bool QDEWriter::CreateAttendanceTable(const char* table)
     const char* key = KeyColumn(table);
     if (!key)
         return true;
+    ForgetAttendanceStatements();
     try
     {
         m_attendanceDb.Execute("CREATE TABLE %s (%s VARCHAR(100), %s DATETIME, %s VARCHAR(100), %s VARCHAR(100), "
@@ -195,6 +212,7 @@ void QDEWriter::DropAttendanceTable(const char* table)
 {
     if (!CheckSQLiteUpdateDate(table) || !KeyColumn(table))
         return;
+    ForgetAttendanceStatements();
     try
     {
         m_attendanceDb.Execute("DROP TABLE %s", table);
@@ -261,7 +279,8 @@ int QDEWriter::BlankNewCodeInSQLiteDB(const char* table, const XDate& from)
     }
     try
     {
-        return statement.Run(m_attendanceDb);
+        sqlite::Query query(m_attendanceDb, statement.sql.CStr());
+        return statement.Run(query);
     }
     catch (const XException& error)
     {
@@ -303,10 +322,11 @@ int QDEWriter::InsertAttendanceRow(const char* table, const XString& stdkey, con
     {
         if (!keyColumn)
             XRaiseError(0, "Not an attendance table: %s", table ? table : "");
-        return statement.Run(m_attendanceDb);
+        return statement.Run(AttendanceStatement(statement.sql));
     }
     catch (const XException& error)
     {
+        ForgetAttendanceStatements();
         PutLog(8, "Attendance: Insert Row: " + statement.LogText(), "");
         PutLog(8, XString("Attendance: Insert Row: ") + error.what(), "");
     }
@@ -348,11 +368,12 @@ int QDEWriter::UpdateAttendanceRow(const char* table, const XString& stdkey, con
         {
             if (!keyColumn)
                 XRaiseError(0, "Not an attendance table: %s", tableName.CStr());
-            result = statement.Run(m_attendanceDb);
+            result = statement.Run(AttendanceStatement(statement.sql));
             return true;
         }
         catch (const XException& error)
         {
+            ForgetAttendanceStatements();
             PutLog(8, "Attendance: Update Row: " + statement.LogText(), "");
             PutLog(8, XString("Attendance: Update Row: ") + error.what(), "");
             result = -1;

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,11 @@ struct CacheFixture
         writer.UseParams(params);
     }
     std::string CachePath() const { return folder / "Attendance/Attendance.db"; }
+    // The cache opened in the folder with its period table.
+    bool OpenPeriodTable()
+    {
+        return writer.SetAttendanceDatabase(folder.Path().c_str()) && writer.CreateAttendanceTable("PERIOD_ATT");
+    }
     bool Logged(const std::string& text) const { return writer.Out().find(text) != std::string::npos; }
     std::size_t CountLogged(const std::string& text) const
     {
@@ -89,8 +95,7 @@ TEST(AttendanceCache, rowsAreInsertedOnce_thenUpdated_keepingTheExportedCode)
 {
     CacheFixture f;
     CacheWriter& w = f.writer;
-    ASSERT_TRUE(w.SetAttendanceDatabase(f.folder.Path().c_str()));
-    ASSERT_TRUE(w.CreateAttendanceTable("PERIOD_ATT"));
+    ASSERT_TRUE(f.OpenPeriodTable());
 
     // A key seen for the first time: no row to update, so an insert with no exported code.
     EXPECT_EQ(Put(w, "3", Day(2024, 3, 1), "A"), 1);
@@ -191,6 +196,59 @@ TEST(AttendanceCache, aFailedBlanking_isLoggedOnceUnderItsOwnName)
     // The store's own error text follows the name: "Sql Error: " and SQLite's reason.
     EXPECT_TRUE(lines[0].find("Debug         : Attendance::BlankNewCodeInSQLiteDB: Sql Error: ") != std::string::npos)
         << lines[0];
+}
+
+namespace
+{
+// The statements prepared on a connection, finalized or not.
+int PreparedStatements(sqlite::Database& database)
+{
+    int count = 0;
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(database.Connection(), nullptr); statement;
+         statement = sqlite3_next_stmt(database.Connection(), statement))
+        ++count;
+    return count;
+}
+} // namespace
+
+// The row statements are prepared once per kind and reused with new values; they go with the connection, so
+// the cache closes, and with the tables they name.
+TEST(AttendanceCache, rowStatementsArePreparedOnce_andGoWithTheConnectionAndTheTable)
+{
+    CacheFixture f;
+    CacheWriter& w = f.writer;
+    ASSERT_TRUE(f.OpenPeriodTable());
+    for (int key = 1; key <= 50; ++key)
+        ASSERT_EQ(Put(w, std::to_string(key).c_str(), Day(2024, 3, 1), key % 2 ? "A" : "T"), 1);
+    for (int key = 1; key <= 50; ++key)
+        ASSERT_EQ(Put(w, std::to_string(key).c_str(), Day(2024, 3, 1), "E"), 1);
+    // The update of the new code and the insert.
+    EXPECT_EQ(PreparedStatements(w.m_attendanceDb), 2);
+    EXPECT_EQ(f.Rows("SELECT count(*) AS key FROM PERIOD_ATT WHERE newcode = 'E'"), std::vector<std::string>{"50"});
+
+    // Closed with its statements, opened again: the rows are there and new ones go in.
+    w.CloseAttendanceDatabase();
+    EXPECT_FALSE(w.m_attendanceDb.IsOpen());
+    ASSERT_TRUE(w.SetAttendanceDatabase(f.folder.Path().c_str()));
+    EXPECT_EQ(Put(w, "51", Day(2024, 3, 1), "A"), 1);
+    EXPECT_EQ(f.Rows("SELECT count(*) AS key FROM PERIOD_ATT"), std::vector<std::string>{"51"});
+
+    // Dropped and made again: the rows go into the new table.
+    w.DropAttendanceTable("PERIOD_ATT");
+    ASSERT_TRUE(w.CreateAttendanceTable("PERIOD_ATT"));
+    EXPECT_EQ(Put(w, "1", Day(2024, 3, 2), "A"), 1);
+    EXPECT_EQ(Put(w, "1", Day(2024, 3, 2), "T"), 1);
+    EXPECT_EQ(f.Rows(periodRows), std::vector<std::string>{"S1|2024-03-02|1|AttPerRef|NULL|T"});
+
+    // Gone behind the writer's back: the row is refused and logged, and taken again once the table is back.
+    w.m_attendanceDb.Execute("DROP TABLE PERIOD_ATT");
+    EXPECT_EQ(Put(w, "2", Day(2024, 3, 2), "A"), -1);
+    ASSERT_TRUE(w.CreateAttendanceTable("PERIOD_ATT"));
+    EXPECT_EQ(Put(w, "2", Day(2024, 3, 2), "A"), 1);
+
+    w.DeleteAttendanceDatabase();
+    EXPECT_FALSE(w.m_attendanceDb.IsOpen());
+    EXPECT_FALSE(RawExists(f.CachePath()));
 }
 
 TEST(AttendanceCache, deletingTheCache_takesItsJournalFilesAlong)
@@ -355,8 +413,7 @@ namespace
 void StartMarkedUpdate(CacheFixture& f, XTextFile& file)
 {
     CacheWriter& w = f.writer;
-    ASSERT_TRUE(w.SetAttendanceDatabase(f.folder.Path().c_str()));
-    ASSERT_TRUE(w.CreateAttendanceTable("PERIOD_ATT"));
+    ASSERT_TRUE(f.OpenPeriodTable());
     ASSERT_EQ(Put(w, "1", Day(2024, 3, 1), "A"), 1);
     w.StartUpdate(&file);
     w.m_attendanceDb.Execute("begin transaction");
