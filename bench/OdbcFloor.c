@@ -7,7 +7,10 @@
  *
  * The statements file holds the statements each followed by a NUL byte (full_export_sql --statements).
  * Each becomes <output folder>/statement-NN.tsv: values by SQLGetData per column (text as the driver's
- * narrow characters, binaries as their bytes), NULL as nothing, TAB between values, LF after each row. */
+ * narrow characters, binaries as their bytes), NULL as nothing, TAB between values, LF after each row.
+ * A text column is read into as many bytes as the column holds (at most 4 KB; a longer value comes in
+ * pieces): the SQLite driver fills the whole given length (strncpy), so a 64 KB length for every value
+ * would make the floor a measure of zeroing memory. */
 
 #include <sql.h>
 #include <sqlext.h>
@@ -19,6 +22,8 @@
 enum
 {
     kValueBuffer = 64 * 1024,
+    kMinText = 32,
+    kMaxText = 4096,
     kFileBuffer = 64 * 1024,
     kMaxColumns = 1024
 };
@@ -86,6 +91,7 @@ static long run_statement(SQLHDBC connection, const char* sql, FILE* out, char* 
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLSMALLINT columns = 0;
     SQLSMALLINT target[kMaxColumns];
+    SQLLEN length[kMaxColumns];
     long rows = 0;
     SQLRETURN result;
 
@@ -100,9 +106,13 @@ static long run_statement(SQLHDBC connection, const char* sql, FILE* out, char* 
     for (SQLSMALLINT c = 0; c < columns; ++c)
     {
         SQLSMALLINT type = 0;
-        check(SQLDescribeCol(statement, (SQLUSMALLINT)(c + 1), NULL, 0, NULL, &type, NULL, NULL, NULL),
+        SQLULEN size = 0;
+        check(SQLDescribeCol(statement, (SQLUSMALLINT)(c + 1), NULL, 0, NULL, &type, &size, NULL, NULL),
               SQL_HANDLE_STMT, statement, "SQLDescribeCol");
         target[c] = is_binary(type) ? SQL_C_BINARY : SQL_C_CHAR;
+        length[c] = kValueBuffer;
+        if (target[c] == SQL_C_CHAR)
+            length[c] = size + 1 < kMinText ? kMinText : size + 1 > kMaxText ? kMaxText : (SQLLEN)size + 1;
     }
 
     while ((result = SQLFetch(statement)) != SQL_NO_DATA)
@@ -116,14 +126,14 @@ static long run_statement(SQLHDBC connection, const char* sql, FILE* out, char* 
             for (;;)
             {
                 SQLLEN indicator = 0;
-                result = SQLGetData(statement, (SQLUSMALLINT)(c + 1), target[c], buffer, kValueBuffer, &indicator);
+                result = SQLGetData(statement, (SQLUSMALLINT)(c + 1), target[c], buffer, length[c], &indicator);
                 if (result == SQL_NO_DATA)
                     break;
                 check(result, SQL_HANDLE_STMT, statement, "SQLGetData");
                 if (indicator == SQL_NULL_DATA)
                     break;
                 /* Text pieces end in a NUL that the buffer's size includes. */
-                const SQLLEN room = target[c] == SQL_C_CHAR ? kValueBuffer - 1 : kValueBuffer;
+                const SQLLEN room = target[c] == SQL_C_CHAR ? length[c] - 1 : length[c];
                 const SQLLEN piece = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
                 fwrite(buffer, 1, (size_t)piece, out);
                 if (result == SQL_SUCCESS)
