@@ -10,7 +10,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 bench_build() {
   local build="$1"
   shift
-  [ -x /usr/bin/time ] || { echo "$(basename "$0"): /usr/bin/time is missing (scripts/install-deps installs it)" >&2; exit 1; }
+  [ -x /usr/bin/time ] ||
+    { echo "$(basename "$0"): /usr/bin/time is missing (scripts/install-deps installs it)" >&2; exit 1; }
   mkdir -p "$build"
   echo "Building the optimised programs in $build..." >&2
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVEX_SANITIZE=OFF > "$build/bench-configure.log" 2>&1 ||
