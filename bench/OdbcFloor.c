@@ -9,7 +9,7 @@
  * Each becomes <output folder>/statement-NN.tsv: values by SQLGetData per column (text as the driver's
  * narrow characters, binaries as their bytes), NULL as nothing, TAB between values, LF after each row.
  * A text column is read into as many bytes as the column holds (at most 4 KB; a longer value comes in
- * pieces): the SQLite driver fills the whole given length (strncpy), so a 64 KB length for every value
+ * chunks): the SQLite driver fills the whole given length (strncpy), so a 64 KB length for every value
  * would make the floor a measure of zeroing memory. */
 
 #include <sql.h>
@@ -122,7 +122,7 @@ static long run_statement(SQLHDBC connection, const char* sql, FILE* out, char* 
         {
             if (c > 0)
                 putc('\t', out);
-            /* A long value comes in pieces: each call returns the next part of it until SQL_NO_DATA. */
+            /* A long value comes in chunks: each call returns the next part of it until SQL_NO_DATA. */
             for (;;)
             {
                 SQLLEN indicator = 0;
@@ -132,10 +132,10 @@ static long run_statement(SQLHDBC connection, const char* sql, FILE* out, char* 
                 check(result, SQL_HANDLE_STMT, statement, "SQLGetData");
                 if (indicator == SQL_NULL_DATA)
                     break;
-                /* Text pieces end in a NUL that the buffer's size includes. */
+                /* Text chunks end in a NUL that the buffer's size includes. */
                 const SQLLEN room = target[c] == SQL_C_CHAR ? length[c] - 1 : length[c];
-                const SQLLEN piece = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
-                fwrite(buffer, 1, (size_t)piece, out);
+                const SQLLEN chunk = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
+                fwrite(buffer, 1, (size_t)chunk, out);
                 if (result == SQL_SUCCESS)
                     break;
             }
