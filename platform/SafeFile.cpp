@@ -63,7 +63,13 @@ int finish(int fd, int error, const std::string& temporary, const std::string& t
 
 std::string temporaryName(std::string_view targetName)
 {
-    return "." + std::string(targetName) + "." + randomText(randomLength) + std::string(temporarySuffix);
+    // Appended rather than "." + text: GCC 12 at -O3 flags the latter with a false -Wrestrict.
+    std::string name(".");
+    name += targetName;
+    name += '.';
+    name += randomText(randomLength);
+    name += temporarySuffix;
+    return name;
 }
 
 bool isTemporaryName(std::string_view name)
