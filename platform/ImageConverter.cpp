@@ -127,6 +127,19 @@ const char* CheckedCoder(const unsigned char* bytes, std::size_t length)
     return CoderName(DetectImageFormat(bytes, length));
 }
 
+// The coder the image is read or written with, set as Image::magick sets it (format, no file name, format
+// affirmed) but without the library's search for a file named after the format, which costs a dozen stat calls
+// a photo.
+void SetCoder(Magick::Image& image, const char* coder)
+{
+    image.modifyImage();
+    MagickCore::ImageInfo* info = image.imageInfo();
+    MagickCore::CopyMagickString(info->magick, coder, MaxTextExtent);
+    info->filename[0] = '\0';
+    info->affirm = MagickCore::MagickTrue;
+    MagickCore::CopyMagickString(image.image()->magick, coder, MaxTextExtent);
+}
+
 // Reads the image with the coder of its leading bytes only; warnings of the decoder do not fail it.
 void ReadImage(Magick::Image& image, const char* coder, const unsigned char* bytes, std::size_t length, bool pixels)
 {
@@ -135,7 +148,7 @@ void ReadImage(Magick::Image& image, const char* coder, const unsigned char* byt
         image.quiet(true);
         const Magick::Blob blob(bytes, length);
         // The coder named, so that the library's own detection never picks another one.
-        image.magick(coder);
+        SetCoder(image, coder);
         if (pixels)
             image.read(blob);
         else
@@ -183,7 +196,7 @@ std::vector<unsigned char> ConvertToJpeg(const unsigned char* bytes, std::size_t
     Magick::Blob jpeg;
     try
     {
-        image.magick("JPEG");
+        SetCoder(image, "JPEG");
         image.quality(static_cast<std::size_t>(quality));
         image.write(&jpeg);
     }
