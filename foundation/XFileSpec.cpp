@@ -285,20 +285,35 @@ void XFileSpec::RenameTo(const XFileSpec& target, bool replace) const
         XRaiseError(error, "Could not rename spec: %s", m_path.CStr());
 }
 
+namespace
+{
+// What the entry itself is, not what a link points to: "link/" would name the link's target.
+platform::EntryKind OwnKind(std::string_view path)
+{
+    if (path.size() > 1 && path.back() == XFileSpec::Separator)
+        path.remove_suffix(1);
+    return platform::pathKind(path, false);
+}
+} // namespace
+
 bool XFileSpec::IsLink() const
 {
-    std::string_view path = m_path.View();
-    // "link/" would name what the link points to.
-    if (path.size() > 1 && path.back() == Separator)
-        path.remove_suffix(1);
-    return platform::pathKind(path, false) == platform::EntryKind::Link;
+    return OwnKind(m_path.View()) == platform::EntryKind::Link;
 }
 
 void XFileSpec::CreateRealFolder() const
 {
-    if (IsLink())
+    // One look at the entry: called for every photo written.
+    switch (OwnKind(m_path.View()))
+    {
+    case platform::EntryKind::Link:
         XRaiseError(ELOOP, "Refused a symbolic link in place of a folder: %s", m_path.CStr());
-    Create();
+    case platform::EntryKind::Missing:
+        Create();
+        return;
+    default:
+        return;
+    }
 }
 
 bool XFileSpec::IsSafeName(std::string_view name) noexcept
