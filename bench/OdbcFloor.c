@@ -3,17 +3,24 @@
  * the driver and the file but one reused buffer. The full-export bench runs the export's own statements
  * through it (ceiling B).
  *
- * odbc_floor <data source> <statements file> <output folder>
+ * odbc_floor [--photos] <data source> <statements file> <output folder>
  *
  * The statements file holds the statements each followed by a NUL byte (full_export_sql --statements).
  * Each becomes <output folder>/statement-NN.tsv: values by SQLGetData per column (text as the driver's
  * narrow characters, binaries as their bytes), NULL as nothing, TAB between values, LF after each row.
  * A text column is read into as many bytes as the column holds (at most 4 KB; a longer value comes in
  * chunks): the SQLite driver fills the whole given length (strncpy), so a 64 KB length for every value
- * would make the floor a measure of zeroing memory. */
+ * would make the floor a measure of zeroing memory.
+ *
+ * With --photos every binary value is instead decoded and encoded again as a JPEG of the export's quality
+ * (ImageMagick's C interface, one thread, as the export sets it), each written to its own photo-N.jpg in
+ * the output folder: what the export cannot avoid doing with a stored photo (ceiling C). A value the library
+ * cannot read is skipped, as the export skips it. */
 
 #include <sql.h>
 #include <sqlext.h>
+
+#include <wand/MagickWand.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,7 +32,20 @@ enum
     kMinText = 32,
     kMaxText = 4096,
     kFileBuffer = 64 * 1024,
-    kMaxColumns = 1024
+    kMaxColumns = 1024,
+    kJpegQuality = 80
+};
+
+/* The photo mode's state: every binary value gathered whole, then converted. */
+struct Photos
+{
+    int enabled;
+    const char* folder;
+    unsigned char* value;
+    size_t used;
+    size_t capacity;
+    long written;
+    long unreadable;
 };
 
 static void fail_handle(SQLSMALLINT type, SQLHANDLE handle, const char* what)
@@ -80,13 +100,64 @@ static char* read_all(const char* path, size_t* size)
     return data;
 }
 
+static void keep(struct Photos* photos, const char* bytes, size_t length)
+{
+    if (photos->used + length > photos->capacity)
+    {
+        size_t capacity = photos->capacity ? photos->capacity : kValueBuffer;
+        while (capacity < photos->used + length)
+            capacity *= 2;
+        photos->value = realloc(photos->value, capacity);
+        if (!photos->value)
+        {
+            fprintf(stderr, "odbc_floor: out of memory\n");
+            exit(1);
+        }
+        photos->capacity = capacity;
+    }
+    memcpy(photos->value + photos->used, bytes, length);
+    photos->used += length;
+}
+
+/* The gathered value decoded and written again as a JPEG file. */
+static void convert(struct Photos* photos)
+{
+    MagickWand* wand;
+    unsigned char* jpeg = NULL;
+    size_t length = 0;
+    if (photos->used == 0)
+        return;
+    wand = NewMagickWand();
+    if (MagickReadImageBlob(wand, photos->value, photos->used) == MagickTrue &&
+        MagickSetImageFormat(wand, "JPEG") == MagickTrue &&
+        MagickSetImageCompressionQuality(wand, kJpegQuality) == MagickTrue)
+        jpeg = MagickGetImageBlob(wand, &length);
+    if (jpeg && length > 0)
+    {
+        char path[4096];
+        FILE* out;
+        snprintf(path, sizeof path, "%s/photo-%06ld.jpg", photos->folder, ++photos->written);
+        out = fopen(path, "wb");
+        if (!out || fwrite(jpeg, 1, length, out) != length || fclose(out) != 0)
+        {
+            fprintf(stderr, "odbc_floor: cannot write %s\n", path);
+            exit(1);
+        }
+    }
+    else
+        ++photos->unreadable;
+    if (jpeg)
+        MagickRelinquishMemory(jpeg);
+    DestroyMagickWand(wand);
+}
+
 static int is_binary(SQLSMALLINT type)
 {
     return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
 }
 
 /* Runs one statement into its file; returns the rows written. */
-static long run_statement(SQLHDBC connection, const char* sql, FILE* out, char* buffer)
+static long run_statement(SQLHDBC connection, const char* sql, FILE* out, char* buffer, struct Photos* photos)
 {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLSMALLINT columns = 0;
@@ -120,8 +191,10 @@ static long run_statement(SQLHDBC connection, const char* sql, FILE* out, char* 
         check(result, SQL_HANDLE_STMT, statement, "SQLFetch");
         for (SQLSMALLINT c = 0; c < columns; ++c)
         {
+            const int photo = photos->enabled && target[c] == SQL_C_BINARY;
             if (c > 0)
                 putc('\t', out);
+            photos->used = 0;
             /* A long value comes in chunks: each call returns the next part of it until SQL_NO_DATA. */
             for (;;)
             {
@@ -135,10 +208,15 @@ static long run_statement(SQLHDBC connection, const char* sql, FILE* out, char* 
                 /* Text chunks end in a NUL that the buffer's size includes. */
                 const SQLLEN room = target[c] == SQL_C_CHAR ? length[c] - 1 : length[c];
                 const SQLLEN chunk = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
-                fwrite(buffer, 1, (size_t)chunk, out);
+                if (photo)
+                    keep(photos, buffer, (size_t)chunk);
+                else
+                    fwrite(buffer, 1, (size_t)chunk, out);
                 if (result == SQL_SUCCESS)
                     break;
             }
+            if (photo)
+                convert(photos);
         }
         putc('\n', out);
         ++rows;
@@ -158,11 +236,24 @@ int main(int argc, char** argv)
     char* fileBuffer;
     int count = 0;
     long rows = 0;
+    struct Photos photos = {0};
 
+    if (argc > 1 && strcmp(argv[1], "--photos") == 0)
+    {
+        photos.enabled = 1;
+        --argc;
+        ++argv;
+    }
     if (argc != 4)
     {
-        fprintf(stderr, "usage: %s <data source> <statements file> <output folder>\n", argv[0]);
+        fprintf(stderr, "usage: %s [--photos] <data source> <statements file> <output folder>\n", argv[0]);
         return 2;
+    }
+    photos.folder = argv[3];
+    if (photos.enabled)
+    {
+        MagickWandGenesis();
+        SetMagickResourceLimit(ThreadResource, 1);
     }
     statements = read_all(argv[2], &size);
     buffer = malloc(kValueBuffer);
@@ -200,7 +291,7 @@ int main(int argc, char** argv)
             return 1;
         }
         setvbuf(out, fileBuffer, _IOFBF, kFileBuffer);
-        rows += run_statement(connection, sql, out, buffer);
+        rows += run_statement(connection, sql, out, buffer, &photos);
         if (fclose(out) != 0)
         {
             fprintf(stderr, "odbc_floor: cannot write %s\n", path);
@@ -214,6 +305,13 @@ int main(int argc, char** argv)
     free(fileBuffer);
     free(buffer);
     free(statements);
-    printf("%d statements, %ld rows\n", count, rows);
+    free(photos.value);
+    printf("%d statements, %ld rows", count, rows);
+    if (photos.enabled)
+    {
+        MagickWandTerminus();
+        printf(", %ld photos written, %ld unreadable", photos.written, photos.unreadable);
+    }
+    printf("\n");
     return 0;
 }

@@ -67,6 +67,17 @@ bench_ceilings() {
   a_ns=$best_ns; a_kb=$peak_kb
 }
 
+# Times the logged statements through odbc_floor --photos (sets c_ns, c_kb, c_photos): B with every stored
+# photo decoded and written again as a JPEG file, as the export must.
+bench_photo_floor() {
+  local work="$1" label="$2"
+  photo_prepare() { rm -rf "$work/tsv-c" && mkdir -p "$work/tsv-c"; }
+  photo_run() { timed "$bin/odbc_floor" --photos TarvexBench "$work/statements.bin" "$work/tsv-c" > "$work/c-summary.txt"; }
+  best_of "$label: C (odbc_floor --photos)" photo_prepare photo_run
+  c_ns=$best_ns; c_kb=$peak_kb
+  c_photos=$(find "$work/tsv-c" -name 'photo-*.jpg' | wc -l)
+}
+
 # Runs the bridge with the arguments after the export and log folders of the work folder, timed; a failure
 # ends the benchmark.
 bench_bridge() {
