@@ -44,6 +44,30 @@ fs::path hostFolder(const BridgeProcess& bridge)
 {
     return bridge.home() / ".config" / "Lumenor";
 }
+
+// A configuration file and what "defaults" answers for it.
+struct ConfigurationCase
+{
+    const char* name;
+    std::string content;
+    std::string answer;
+    int exitCode;
+};
+
+void expectAnswers(const std::vector<ConfigurationCase>& cases)
+{
+    for (const ConfigurationCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BridgeProcess bridge;
+        const fs::path file = bridge.root() / "QxConfig.xml";
+        cli::writeFile(file, c.content);
+        const ProcessResult result = bridge.run({"defaults", "--path=" + file.string()});
+        EXPECT_EQ(result.out, c.answer);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exitCode, c.exitCode);
+    }
+}
 } // namespace
 
 TEST(Defaults, searchBelowTheApplicationDataFolder)
@@ -93,31 +117,13 @@ TEST(Defaults, aPathNamesTheFile)
 
 TEST(Defaults, unreadableConfigurations_failWithAnEmptyProgressBlock)
 {
-    struct Case
-    {
-        const char* name;
-        std::string content;
-        std::string answer;
-        int exitCode;
-    };
-    const Case cases[] = {
+    // The reasons are debug log lines: the host sees nothing but the progress block.
+    expectAnswers({
         {"malformed", "<QxSchoolConfFile><QxSchoolConf>", emptyProgress, 1},
         {"wrong root", "<QxConfFile><QxSchoolConf SchoolNumber=\"1\"/></QxConfFile>", emptyProgress, 1},
         {"empty file", "", emptyProgress, 1},
         {"no schools", "<QxSchoolConfFile/>", emptyProgress, 0},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        BridgeProcess bridge;
-        const fs::path file = bridge.root() / "QxConfig.xml";
-        cli::writeFile(file, c.content);
-        const ProcessResult result = bridge.run({"defaults", "--path=" + file.string()});
-        // The reasons are debug log lines: the host sees nothing but the progress block.
-        EXPECT_EQ(result.out, c.answer);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.exitCode, c.exitCode);
-    }
+    });
 }
 
 TEST(Defaults, missingFiles)
@@ -204,29 +210,6 @@ std::string repeated(const std::string& text, int times)
     return result;
 }
 
-// A configuration file and what "defaults" answers for it.
-struct ConfigurationCase
-{
-    const char* name;
-    std::string content;
-    std::string answer;
-    int exitCode;
-};
-
-void expectAnswers(const std::vector<ConfigurationCase>& cases)
-{
-    for (const ConfigurationCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        BridgeProcess bridge;
-        const fs::path file = bridge.root() / "QxConfig.xml";
-        cli::writeFile(file, c.content);
-        const ProcessResult result = bridge.run({"defaults", "--path=" + file.string()});
-        EXPECT_EQ(result.out, c.answer);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.exitCode, c.exitCode);
-    }
-}
 } // namespace
 
 // Time and memory stay in proportion to the file: elements nested deeper than 1000 levels make the file
