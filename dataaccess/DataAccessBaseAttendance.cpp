@@ -7,7 +7,7 @@
 #include "libraries/sqlitewrapper/cpp/Query.h"
 
 #include <initializer_list>
-#include <vector>
+#include <optional>
 
 namespace
 {
@@ -109,31 +109,28 @@ class CachedExport
 public:
     CachedExport(const CachedKind& kind) : m_kind(kind) {}
 
-    // The rows of the header name in the block order; the mark statements text for the log.
-    std::vector<CachedRow> Select(sqlite::Database& database, const XString& header, XString& logText) const
+    // The statement that selects the changed rows of the header name.
+    XString SelectSql(const XString& header) const
     {
         const bool special = header == m_kind.specialHeader;
-        const XString sql = XString("SELECT stdkey, attdate, reason, excused, absent, tardy, truant, discipline, ") +
-                            m_kind.keyColumn + ", oldcode, newcode FROM " + m_kind.table +
-                            " WHERE newcode IS NOT NULL AND (newcode <> oldcode OR oldcode IS NULL) AND " +
-                            (special ? "(header = ? OR header = '')" : "header = ?");
-        logText = Filled(sql, {header});
-        sqlite::Query query(database, sql.CStr());
-        query.Bind(1, header.CStr());
-        std::vector<CachedRow> rows;
-        while (query.Step())
-        {
-            CachedRow row;
-            row.stdkey = Column(query, "stdkey");
-            row.attdate = Column(query, "attdate");
-            row.key = Column(query, m_kind.keyColumn);
-            row.newCode = Column(query, "newcode");
-            const char* names[] = {"reason", "excused", "absent", "tardy", "truant", "discipline"};
-            for (int i = 0; i < 6; ++i)
-                row.values[i] = Column(query, names[i]);
-            rows.push_back(std::move(row));
-        }
-        return rows;
+        return XString("SELECT stdkey, attdate, reason, excused, absent, tardy, truant, discipline, ") +
+               m_kind.keyColumn + ", oldcode, newcode FROM " + m_kind.table +
+               " WHERE newcode IS NOT NULL AND (newcode <> oldcode OR oldcode IS NULL) AND " +
+               (special ? "(header = ? OR header = '')" : "header = ?");
+    }
+
+    // The row the select statement stands on.
+    CachedRow Row(sqlite::Query& query) const
+    {
+        CachedRow row;
+        row.stdkey = Column(query, "stdkey");
+        row.attdate = Column(query, "attdate");
+        row.key = Column(query, m_kind.keyColumn);
+        row.newCode = Column(query, "newcode");
+        const char* names[] = {"reason", "excused", "absent", "tardy", "truant", "discipline"};
+        for (int i = 0; i < 6; ++i)
+            row.values[i] = Column(query, names[i]);
+        return row;
     }
 
     XString MarkSql(const XString& header) const
@@ -194,27 +191,42 @@ void DataAccessBase::ExportCachedKind(const char* table, bool filterRows)
 
         int count = 0;
         bool allMarked = true;
-        std::vector<CachedRow> rows;
-        bool selected = false;
+        std::optional<sqlite::Query> select;
         try
         {
-            XString queryText;
-            rows = cached.Select(m_attendanceDb, header, queryText);
-            PutLog(9, "Attendance Query: " + queryText, "");
-            selected = true;
+            const XString sql = cached.SelectSql(header);
+            select.emplace(m_attendanceDb, sql.CStr());
+            select->Bind(1, header.CStr());
+            PutLog(9, "Attendance Query: " + Filled(sql, {header}), "");
         }
         catch (const XException& error)
         {
             // A block that cannot be read is left empty; its rows stay unmarked for the next update.
+            select.reset();
             PutLog(kind.errorLevel, kind.errorPrefix + XString(error.what()), "");
             PutLog(9, "Update Query: ", "");
         }
-        if (selected)
+        if (select)
         {
+            // Each row is written and marked as the statement reaches it, so memory does not grow with the
+            // changed rows.
             const XString markSql = cached.MarkSql(header);
             sqlite::Query mark(m_attendanceDb, markSql.CStr());
-            for (const CachedRow& row : rows)
+            for (;;)
             {
+                try
+                {
+                    if (!select->Step())
+                        break;
+                }
+                catch (const XException& error)
+                {
+                    // The rows not reached stay unmarked for the next update.
+                    PutLog(kind.errorLevel, kind.errorPrefix + XString(error.what()), "");
+                    PutLog(9, "Update Query: ", "");
+                    break;
+                }
+                const CachedRow row = cached.Row(*select);
                 ++count;
                 XDate date;
                 date.ParseISO(row.attdate.CStr());

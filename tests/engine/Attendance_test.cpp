@@ -53,6 +53,22 @@ private:
     TempFolder m_folder;
 };
 
+// The attendance cache with both tables, empty.
+void CreateCache(AttendanceEngine& engine)
+{
+    ASSERT_TRUE(engine.SetAttendanceDatabase(engine.Folder().Path().c_str()));
+    ASSERT_TRUE(engine.CreateAttendanceTable("DAILY_ATT"));
+    ASSERT_TRUE(engine.CreateAttendanceTable("PERIOD_ATT"));
+}
+
+// The content of the one update file in the export folder.
+std::string UpdateFile(const AttendanceEngine& engine)
+{
+    const QStringList names = QDir(QString::fromStdString(engine.Folder().Path())).entryList({"*.QDW"}, QDir::Files);
+    EXPECT_EQ(names.size(), 1);
+    return names.size() == 1 ? ReadRawFile(engine.Folder() / names[0].toStdString()) : std::string();
+}
+
 XDate Date(int year, int month, int day)
 {
     XDate date;
@@ -103,9 +119,7 @@ TEST(AttendanceQueries, eachWindowReadsTheRowsAddedOrChangedInIt)
 TEST(CachedAttendanceExport, sendsTheRowsWhoseCodeChanged_underTheirHeader_andMarksThem)
 {
     AttendanceEngine engine;
-    ASSERT_TRUE(engine.SetAttendanceDatabase(engine.Folder().Path().c_str()));
-    ASSERT_TRUE(engine.CreateAttendanceTable("DAILY_ATT"));
-    ASSERT_TRUE(engine.CreateAttendanceTable("PERIOD_ATT"));
+    ASSERT_NO_FATAL_FAILURE(CreateCache(engine));
     // Daily: an empty header (exported with the whole-day rows), one already exported, one blanked after
     // its export, one never read. Period: no header recorded by a load, so the period block is assumed.
     engine.m_attendanceDb.Execute(
@@ -132,9 +146,7 @@ TEST(CachedAttendanceExport, sendsTheRowsWhoseCodeChanged_underTheirHeader_andMa
     engine.FinishUpdate();
     EXPECT_EQ(unmarked(), "0");
 
-    const QStringList names = QDir(QString::fromStdString(engine.Folder().Path())).entryList({"*.QDW"}, QDir::Files);
-    ASSERT_EQ(names.size(), 1);
-    const std::string content = ReadRawFile(engine.Folder() / names[0].toStdString());
+    const std::string content = UpdateFile(engine);
     const std::string fields = "\tAttAttCodeRef\tAttAttReasonRef\tAttExcused\tAttAbs\tAttTardy\tAttTruant\tAttDiscipline\r\n";
     const std::string expected = "// Cached Daily Attendance\r\nAttStdRef\tAttDate\tAttTimeFrameRef" + fields +
                                  "1\t03/01/2024\tDAY\tA\t\t\t1\t\t\t\r\n3\t03/01/2024\tDAY\t\t\t\t\t\t\t\r\n*\r\n\r\n"
@@ -149,4 +161,37 @@ TEST(CachedAttendanceExport, sendsTheRowsWhoseCodeChanged_underTheirHeader_andMa
     while (query.Step())
         marks.emplace_back(query.StringColumn("mark"));
     EXPECT_EQ(marks, (std::vector<std::string>{"1:A", "2:A", "3:", "4:A", "5:T"}));
+}
+
+TEST(CachedAttendanceExport, rowsAreMarkedAsTheyAreRead_soAWholeDayRowAndItsTwinGoOutOnce)
+{
+    AttendanceEngine engine;
+    ASSERT_NO_FATAL_FAILURE(CreateCache(engine));
+    // A whole-day row and its twin under the empty header with the same key and code: marking the first marks
+    // both, so the walk does not send the twin again. Then enough changed rows to fill many pages.
+    engine.m_attendanceDb.Execute(
+        "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode) VALUES "
+        "('1', '2024-03-01', 'DAY', 'AttTimeFrameRef', NULL, 'A'), ('1', '2024-03-01', 'DAY', '', NULL, 'A');"
+        "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 5001) "
+        "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode) "
+        "SELECT i, '2024-03-04', 'DAY', 'AttTimeFrameRef', NULL, 'T' FROM n");
+
+    XTextFile file('\t');
+    engine.StartUpdate(&file);
+    engine.WriteCachedAttendance();
+    engine.FinishUpdate();
+
+    const std::string content = UpdateFile(engine);
+    const auto count = [&content](const std::string& text) {
+        std::size_t found = 0;
+        for (std::size_t at = content.find(text); at != std::string::npos; at = content.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("\r\n1\t03/01/2024\tDAY\tA\t"), 1u);
+    EXPECT_EQ(count("\t03/04/2024\tDAY\tT\t"), 5000u);
+    sqlite::Query unmarked(engine.m_attendanceDb,
+                           "SELECT count(*) AS n FROM DAILY_ATT WHERE oldcode IS NULL OR oldcode <> newcode");
+    ASSERT_TRUE(unmarked.Step());
+    EXPECT_STREQ(unmarked.StringColumn("n"), "0");
 }
