@@ -241,7 +241,8 @@ void QDEWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
                 windowEnd = windowEnd + 1;
             FilterAttendance(windowStart, windowEnd);
             PutLog(9, "Write Attendance Table: Done Filtering Attendance", "");
-            OpenTable(true);
+            // Each window's rows are walked once: none is held longer than its own load.
+            OpenTableToReadOnce();
             PutLog(9, "Write Attendance Table: Table Opened", "");
             for (bool more = GetFirstRecord(); more; more = GetNextRecord())
             {
